@@ -1,0 +1,110 @@
+#include "driver/option_parser.h"
+
+#include "driver/run_state.h"
+#include "driver/settings.h"
+
+#include <cstdint>
+#include <cstdio>
+
+namespace midline {
+
+namespace {
+
+// Reads a digit string (one or more of 0 to 9 and nothing else) into `value`,
+// computed modulo 65536. False for anything else.
+bool read_digits(const char* text, std::uint16_t& value) {
+  if (*text == '\0')
+    return false;
+  std::uint16_t result = 0;
+  for (; *text != '\0'; ++text) {
+    if (*text < '0' || *text > '9')
+      return false;
+    result = static_cast<std::uint16_t>(result * 10 + (*text - '0'));
+  }
+  value = result;
+  return true;
+}
+
+// Reads the value of an option that is either bare (its default) or followed by
+// a digit string. False when something else follows the letter.
+bool read_value(const char* rest, std::uint16_t fallback, std::uint16_t& value) {
+  if (*rest == '\0') {
+    value = fallback;
+    return true;
+  }
+  return read_digits(rest, value);
+}
+
+// Applies the option text (the argument without its hyphen) to `target`. False
+// when the text is no valid option; `target` may then be partly changed.
+bool interpret_option(const char* text, option_settings& target) {
+  const option_settings defaults;
+  const char* const rest = text + 1;
+  std::uint16_t value = 0;
+  switch (text[0]) {
+  case 'l':
+    if (!read_value(rest, static_cast<std::uint16_t>(defaults.width), value))
+      return false;
+    target.width = static_cast<std::int16_t>(value);
+    return true;
+  case 'i':
+    if (rest[0] == 'i') {
+      target.indent_from_text = true;
+      return rest[1] == '\0';
+    }
+    if (!read_value(rest, static_cast<std::uint16_t>(defaults.indent), value))
+      return false;
+    target.indent = static_cast<std::int16_t>(value);
+    return true;
+  case 's':
+    if (!read_value(rest, defaults.first_line, value))
+      return false;
+    target.first_line = value;
+    return true;
+  case 'n':
+    if (*rest == '\0') {
+      target.line_count = defaults.line_count;
+      return true;
+    }
+    if (!read_digits(rest, value))
+      return false;
+    target.line_count = value;
+    return true;
+  case 'x':
+    return true;
+  default:
+    return false;
+  }
+}
+
+void report_option_error(const char* text) {
+  run.option_error_seen = true;
+  if (run.report_errors) {
+    std::fprintf(stderr, "%s: option error: -%s\n", run.program_name, text);
+    std::fflush(stderr);
+  }
+}
+
+} // namespace
+
+bool is_option_argument(const char* arg) {
+  return arg[0] == '-' && arg[1] != '\0';
+}
+
+void scan_options(bool check_only) {
+  while (run.arg_index < run.arg_count) {
+    run.current_arg = run.args[run.arg_index];
+    if (!is_option_argument(run.current_arg))
+      return;
+    const char* const text = run.current_arg + 1;
+    // Validate on a copy, so that the check passes change nothing.
+    option_settings changed = settings;
+    if (!interpret_option(text, changed))
+      report_option_error(text);
+    else if (!check_only)
+      settings = changed;
+    ++run.arg_index;
+  }
+}
+
+} // namespace midline

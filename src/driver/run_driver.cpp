@@ -1,0 +1,190 @@
+#include "driver/run_driver.h"
+
+#include "driver/option_parser.h"
+#include "driver/run_state.h"
+#include "engine/stream_schedule.h"
+#include "engine/text_input.h"
+#include "engine/text_output.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace midline {
+
+namespace {
+
+constexpr char bel = '\a';
+
+void report_file_error() {
+  run.file_error_seen = true;
+  if (!run.report_errors)
+    return;
+  struct stat status {};
+  if (stat(run.current_arg, &status) == -1)
+    std::fprintf(stderr, "%s: can't find %s\n", run.program_name, run.current_arg);
+  else
+    std::fprintf(stderr, "%s: not allowed to read %s\n", run.program_name, run.current_arg);
+  std::fflush(stderr);
+}
+
+// A failed read ends the input like its end; the user still hears of it.
+void report_read_error() {
+  if (input.error == 0)
+    return;
+  std::fprintf(stderr, "%s: can't read %s: %s\n", run.program_name, run.input_name,
+               std::strerror(input.error));
+  std::fflush(stderr);
+}
+
+[[noreturn]] void end_on_write_error() {
+  std::fprintf(stderr, "%s: write error: %s\n", run.program_name, std::strerror(output.error));
+  std::exit(1);
+}
+
+void process_standard_input() {
+  run.input_is_stdin = true;
+  run.input_name = "-";
+  attach_input(STDIN_FILENO);
+  process_stream();
+}
+
+void process_file_operand(bool check_only) {
+  if (check_only) {
+    if (access(run.current_arg, R_OK) != 0)
+      report_file_error();
+    return;
+  }
+  const int fd = open(run.current_arg, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    report_file_error();
+    return;
+  }
+  run.input_is_stdin = false;
+  run.input_name = run.current_arg;
+  attach_input(fd);
+  process_stream();
+}
+
+void walk(bool check_only) {
+  do {
+    scan_options(check_only);
+    scan_files(check_only);
+  } while (run.arg_index < run.arg_count);
+}
+
+[[noreturn]] void stop() {
+  std::fprintf(stderr, "%s: stopped.\n", run.program_name);
+  std::exit(-1 - error_policy.stop_status_bias);
+}
+
+void check_pass() {
+  run.option_error_seen = false;
+  run.file_error_seen = false;
+  run.report_errors = false;
+  walk(true);
+}
+
+// Walks again to print every error once, in command-line order; an error the
+// policy aborts on ends the program there.
+void reporting_rerun() {
+  run.arg_index = 1;
+  run.file_error_seen = false;
+  run.option_error_seen = false;
+  run.report_errors = true;
+  walk(true);
+  if ((run.option_error_seen && error_policy.abort_on_option_error != 0) ||
+      (run.file_error_seen && error_policy.abort_on_file_error != 0)) {
+    std::fprintf(stderr, "%s: not performed.\n", run.program_name);
+    std::exit(-2);
+  }
+}
+
+void run_pass() {
+  run.arg_index = 1;
+  run.file_error_seen = false;
+  run.option_error_seen = false;
+  if (stdin_is_terminal())
+    output.unbuffered = true;
+  do {
+    run.option_error_seen = false;
+    run.report_errors = error_policy.stop_on_option_error != 0;
+    scan_options(false);
+    if (run.option_error_seen && error_policy.stop_on_option_error != 0)
+      stop();
+    run.file_error_seen = false;
+    run.report_errors = error_policy.stop_on_file_error != 0;
+    scan_files(false);
+    if (run.file_error_seen && error_policy.stop_on_file_error != 0)
+      stop();
+  } while (run.arg_index < run.arg_count);
+}
+
+} // namespace
+
+void set_program_name() {
+  const char* const arg0 = run.arg_count > 0 ? run.args[0] : nullptr;
+  if (arg0 != nullptr) {
+    run.program_name = arg0;
+    for (const char* p = arg0; *p != '\0'; ++p) {
+      if (p > arg0 && p[-1] == '/')
+        run.program_name = p;
+    }
+  }
+  ++run.arg_index;
+}
+
+void scan_files(bool check_only) {
+  if (run.arg_index >= run.arg_count) {
+    if (!check_only)
+      process_standard_input();
+    return;
+  }
+  while (run.arg_index < run.arg_count) {
+    run.current_arg = run.args[run.arg_index];
+    if (is_option_argument(run.current_arg))
+      return;
+    if (std::strcmp(run.current_arg, "-") != 0)
+      process_file_operand(check_only);
+    else if (!check_only)
+      process_standard_input();
+    ++run.arg_index;
+  }
+}
+
+void process_stream() {
+  const bool from_stdin = run.input_is_stdin;
+  if (from_stdin && stdin_is_terminal())
+    std::fprintf(stderr, "%c%s: start typing.\n", bel, run.program_name);
+  run_schedule();
+  report_read_error();
+  if (from_stdin)
+    rewind_input();
+  else
+    close(input.fd);
+  flush_output();
+  if (output_failed())
+    end_on_write_error();
+}
+
+bool stdin_is_terminal() {
+  return isatty(STDIN_FILENO) != 0;
+}
+
+void run_program(int argc, char** argv) {
+  run.arg_count = argc;
+  run.args = argv;
+  run.arg_index = 0;
+  set_program_name();
+  check_pass();
+  if ((run.option_error_seen && error_policy.stop_on_option_error == 0) ||
+      (run.file_error_seen && error_policy.stop_on_file_error == 0))
+    reporting_rerun();
+  run_pass();
+  std::exit(0);
+}
+
+} // namespace midline

@@ -1,0 +1,22 @@
+// What the run driver owns for the whole run: the argument cursor, the error
+// flags and the name that begins every diagnostic.
+#pragma once
+
+namespace midline {
+
+struct run_state {
+  int arg_count = 0;
+  char** args = nullptr;
+  int arg_index = 0;                 // next argument to examine
+  const char* current_arg = nullptr; // the argument being examined, a reference into `args`
+  const char* program_name = "midline";
+  bool input_is_stdin = false;  // the current input is standard input
+  const char* input_name = "-"; // operand that named the current input, "-" for standard input
+  bool report_errors = false;   // scans write a diagnostic for each error they meet
+  bool option_error_seen = false;
+  bool file_error_seen = false;
+};
+
+extern run_state run;
+
+} // namespace midline

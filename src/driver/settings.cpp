@@ -1,0 +1,7 @@
+#include "driver/settings.h"
+
+namespace midline {
+
+option_settings settings;
+
+} // namespace midline

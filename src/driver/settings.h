@@ -1,0 +1,22 @@
+// The option values that steer the engine: set by the option parser in the run
+// pass and never reset between inputs.
+#pragma once
+
+#include <cstdint>
+
+namespace midline {
+
+// `line_count` when no limit was given: every print line from `first_line` on is centred.
+inline constexpr std::uint32_t unlimited_line_count = 0xFFFF'FFFF;
+
+struct option_settings {
+  std::int16_t indent = 0;       // extra left margin of centred lines
+  bool indent_from_text = false; // take `indent` from the lead of the next print line read
+  std::int16_t width = 65;       // line length within which lines are centred
+  std::uint16_t first_line = 1;  // first line of each input to centre, counted from 1
+  std::uint32_t line_count = unlimited_line_count; // at most this many print lines per input
+};
+
+extern option_settings settings;
+
+} // namespace midline

@@ -1,0 +1,7 @@
+#include "engine/engine_state.h"
+
+namespace midline {
+
+engine_state engine;
+
+} // namespace midline

@@ -1,0 +1,82 @@
+// The current input, read through a buffer of its own in text mode: a CR
+// immediately followed by LF arrives as the LF alone, and byte 26 (Ctrl-Z) ends
+// the input until it is rewound. Every other byte arrives unchanged.
+#pragma once
+
+#include <cstddef>
+#include <span>
+
+namespace midline {
+
+inline constexpr std::size_t input_buffer_size = 128 * 1024;
+inline constexpr int end_of_input = -1;
+inline constexpr unsigned char ctrl_z = 26;
+
+struct input_stream {
+  int fd = -1;
+  std::size_t pos = 0; // next unread byte of `buffer`
+  std::size_t end = 0; // one past the last byte read into `buffer`
+  bool at_end = false; // end of file, Ctrl-Z or a read error met: no more reads until rewound
+  int error = 0;       // errno of the read that failed, 0 when none did
+  int carried = -1;    // a character a reader handed back; it is delivered first
+  unsigned char buffer[input_buffer_size];
+};
+
+extern input_stream input;
+
+// Makes `fd` the current input, read from its current offset, with nothing
+// buffered, carried or ended.
+void attach_input(int fd);
+
+// Moves the current input back to its start (a failure to seek is ignored) and
+// forgets what was buffered, carried, ended or failed.
+void rewind_input();
+
+// Reads more into the empty buffer. False at the end of the input or on a read
+// error (recorded in `input.error`); after that it reads nothing until rewound.
+bool refill_input();
+
+// Called after a CR was taken: delivers LF when LF follows it (consuming it), else CR.
+int resolve_cr();
+
+// Stops the input at a Ctrl-Z: nothing after it is delivered.
+void end_input_at_ctrl_z();
+
+// The next character in text mode, or `end_of_input`.
+inline int input_getc() {
+  if (input.carried >= 0) {
+    const int c = input.carried;
+    input.carried = -1;
+    return c;
+  }
+  if (input.pos == input.end && !refill_input())
+    return end_of_input;
+  const int c = input.buffer[input.pos++];
+  if (c == ctrl_z) {
+    end_input_at_ctrl_z();
+    return end_of_input;
+  }
+  if (c == '\r')
+    return resolve_cr();
+  return c;
+}
+
+// Hands `c` back: the next `input_getc` delivers it again.
+inline void carry_char(int c) {
+  input.carried = c;
+}
+
+// The buffered bytes that may be taken in bulk, without text-mode handling,
+// once a bulk reader has checked them: empty while a character is carried.
+inline std::span<const unsigned char> input_window() {
+  if (input.carried >= 0)
+    return {};
+  return {input.buffer + input.pos, input.end - input.pos};
+}
+
+// Takes `n` bytes of the window.
+inline void consume_input(std::size_t n) {
+  input.pos += n;
+}
+
+} // namespace midline
