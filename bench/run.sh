@@ -1,0 +1,183 @@
+#!/usr/bin/env bash
+# Throughput and peak-memory benchmark of midline against a plain copy and an
+# awk one-liner, with a check that the output bytes have not changed.
+# See bench/README.md.
+# shellcheck disable=SC2317 # the run_* commands are called as "run_$c"
+set -euo pipefail
+export LC_ALL=C
+
+usage() {
+  cat <<'EOF'
+usage: bash bench/run.sh [--rounds N] [--binary PATH] [--update-checksums]
+
+  --rounds N           timed rounds over every command and kind (default 7)
+  --binary PATH        time this midline instead of building the release preset
+  --update-checksums   rewrite bench/checksums.txt from this run's output
+EOF
+}
+
+rounds=7
+binary=""
+update_checksums=0
+while (($# > 0)); do
+  case $1 in
+  --rounds) rounds=${2:?--rounds needs a number} && shift ;;
+  --binary) binary=${2:?--binary needs a path} && shift ;;
+  --update-checksums) update_checksums=1 ;;
+  -h | --help) usage && exit 0 ;;
+  *) usage >&2 && exit 2 ;;
+  esac
+  shift
+done
+[[ $rounds =~ ^[1-9][0-9]*$ ]] || { echo "run.sh: --rounds wants a positive number" >&2; exit 2; }
+
+bench_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+repo=$(dirname "$bench_dir")
+checksum_file=$bench_dir/checksums.txt
+kinds=(prose overstrike crlf longcr)
+kind_mb=50           # each kind, in 10^6 bytes
+slice_bytes=10000000 # the small input of the memory measurement
+awk_bin=/usr/bin/mawk
+time_bin=/usr/bin/time
+# What a user would type instead: strip the blanks, pad by half the room.
+# shellcheck disable=SC2016 # awk's own $0, not the shell's
+awk_prog='{ sub(/^[ \t]+/, ""); sub(/[ \t]+$/, ""); n = int((65 - length) / 2); printf "%*s%s\n", (n > 0 ? n : 0), "", $0 }'
+
+for tool in python3 dd sha256sum "$awk_bin" "$time_bin"; do
+  command -v "$tool" >/dev/null || { echo "run.sh: $tool is needed" >&2; exit 2; }
+done
+
+if [[ -z $binary ]]; then
+  echo "building the release preset..." >&2
+  (cd "$repo" && cmake --workflow --preset release >/dev/null)
+  binary=$repo/build/release/midline
+fi
+[[ -x $binary ]] || { echo "run.sh: no executable at $binary" >&2; exit 2; }
+binary=$(cd "$(dirname "$binary")" && pwd)/$(basename "$binary")
+
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/midline-bench.XXXXXX")
+trap 'rm -rf "$tmp"' EXIT
+sink=$tmp/sink
+
+echo "generating ${#kinds[@]} x $kind_mb MB in $tmp..." >&2
+python3 "$bench_dir/gen_corpus.py" "$tmp" "$kind_mb"
+for k in "${kinds[@]}"; do
+  head -c "$slice_bytes" "$tmp/$k.txt" >"$tmp/$k.slice"
+done
+
+# The commands under test. Each reads stdin and writes stdout; the caller
+# redirects both to regular files.
+run_centre() { "$binary" 2>/dev/null; }
+run_copy() { "$binary" -n0 2>/dev/null; }
+run_floor() { dd bs=128K status=none; }
+run_cat() { cat; }
+run_awk() { "$awk_bin" "$awk_prog"; }
+commands=(centre copy floor cat awk)
+
+sha_of() { sha256sum "$1" | cut -d' ' -f1; }
+
+# Output identity: hash this run's output of every kind and compare it with
+# the kept hashes. This pass also warms the page cache and the binaries.
+declare -A fresh
+identity_report=$tmp/identity
+for k in "${kinds[@]}"; do
+  in=$tmp/$k.txt
+  fresh[corpus/$k]=$(sha_of "$in")
+  "$binary" <"$in" >"$sink" 2>"$tmp/stderr"
+  fresh[centre/$k]=$(sha_of "$sink")
+  if [[ -s $tmp/stderr ]]; then
+    echo "warning: midline wrote $(wc -l <"$tmp/stderr") diagnostics on $k, e.g. $(head -1 "$tmp/stderr")" >&2
+  fi
+  "$binary" -n0 <"$in" >"$sink" 2>/dev/null
+  fresh[copy/$k]=$(sha_of "$sink")
+  for c in floor cat awk; do "run_$c" <"$in" >"$sink"; done
+done
+
+write_checksums() {
+  echo "# sha256 of the benchmark corpus and of midline's output on it (centred, and -n0)."
+  echo "# Rewrite with: bash bench/run.sh --update-checksums"
+  for k in "${kinds[@]}"; do
+    for what in corpus centre copy; do
+      printf '%-7s %-11s %s\n' "$what" "$k" "${fresh[$what/$k]}"
+    done
+  done
+}
+
+# Prints a MATCH, MISMATCH or MISSING line per kind; fails unless all match.
+compare_checksums() {
+  local -A kept
+  local what k sum verdict verdicts failed=0
+  if [[ -f $checksum_file ]]; then
+    while read -r what k sum; do
+      [[ $what == \#* || -z $what ]] || kept[$what/$k]=$sum
+    done <"$checksum_file"
+  fi
+  for k in "${kinds[@]}"; do
+    verdicts=""
+    for what in corpus centre copy; do
+      if [[ -z ${kept[$what/$k]:-} ]]; then
+        verdict=MISSING
+      elif [[ ${kept[$what/$k]} == "${fresh[$what/$k]}" ]]; then
+        verdict=MATCH
+      else
+        verdict=MISMATCH
+      fi
+      [[ $verdict == MATCH ]] || failed=1
+      verdicts+=$(printf ' %s %-8s' "$what" "$verdict")
+    done
+    printf 'output identity %-11s%s\n' "$k" "$verdicts"
+  done
+  ((failed == 0))
+}
+
+identity_failed=0
+if ((update_checksums)); then
+  write_checksums >"$checksum_file"
+  echo "checksums rewritten: $checksum_file" >"$identity_report"
+elif ! compare_checksums >"$identity_report"; then
+  identity_failed=1
+  echo "(a corpus mismatch means the generator changed, not midline)" >>"$identity_report"
+fi
+
+# Timing: round-robin over kinds and commands, the command order turned by one
+# each round so that no command always runs right after the same neighbour.
+times=$tmp/times
+: >"$times"
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+echo "timing $rounds rounds..." >&2
+for ((r = 0; r < rounds; r++)); do
+  for k in "${kinds[@]}"; do
+    in=$tmp/$k.txt
+    for ((i = 0; i < ${#commands[@]}; i++)); do
+      c=${commands[(i + r) % ${#commands[@]}]}
+      : >"$sink"
+      t0=${EPOCHREALTIME//[.,]/}
+      "run_$c" <"$in" >"$sink"
+      t1=${EPOCHREALTIME//[.,]/}
+      echo "$k $c $((t1 - t0))" >>"$times"
+    done
+  done
+done
+load_after=$(cut -d' ' -f1-3 /proc/loadavg)
+
+# Peak resident memory, in KB, of one run reading stdin from $1.
+peak_rss() {
+  local in=$1
+  shift
+  "$time_bin" -f %M -o "$tmp/rss" "$@" <"$in" >"$sink" 2>/dev/null
+  tail -1 "$tmp/rss"
+}
+
+memory=$tmp/memory
+for k in "${kinds[@]}"; do
+  echo "$k $(stat -c %s "$tmp/$k.txt") $(peak_rss "$tmp/$k.slice" "$binary")" \
+    "$(peak_rss "$tmp/$k.txt" "$binary") $(peak_rss "$tmp/$k.txt" "$binary" -n0)" \
+    "$(peak_rss "$tmp/$k.txt" dd bs=128K status=none)"
+done >"$memory"
+for k in "${kinds[@]}"; do cat "$tmp/$k.txt"; done >"$tmp/all"
+echo "all $(stat -c %s "$tmp/all") $(peak_rss "$tmp/all" "$binary")" >>"$memory"
+
+python3 "$bench_dir/report.py" "$times" "$memory" "$rounds" "$slice_bytes" \
+  "$load_before" "$load_after"
+cat "$identity_report"
+exit "$identity_failed"
