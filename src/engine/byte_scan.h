@@ -10,24 +10,26 @@
 
 namespace midline {
 
-// Length of the run at the start of [p, p + n) made only of blanks and
-// printable characters (codes 32 to 126).
-inline std::size_t plain_prefix(const unsigned char* p, std::size_t n) {
+// Copies the run at the start of [src, src + n) made only of blanks and
+// printable characters (codes 32 to 126) to `dst`, and returns its length.
+// Bytes after the run, up to `dst + n`, may be overwritten too.
+inline std::size_t copy_plain_prefix(unsigned char* dst, const unsigned char* src, std::size_t n) {
   std::size_t i = 0;
 #if defined(__SSE2__)
   const __m128i bias = _mm_set1_epi8(32);
   const __m128i top = _mm_set1_epi8(126 - 32);
   for (; i + 16 <= n; i += 16) {
-    const __m128i shifted =
-        _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), bias);
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), chunk);
+    const __m128i shifted = _mm_sub_epi8(chunk, bias);
     const __m128i inside = _mm_cmpeq_epi8(_mm_min_epu8(shifted, top), shifted);
     const unsigned outside = ~static_cast<unsigned>(_mm_movemask_epi8(inside)) & 0xFFFFu;
     if (outside != 0)
       return i + static_cast<std::size_t>(__builtin_ctz(outside));
   }
 #endif
-  while (i < n && p[i] >= 32 && p[i] <= 126)
-    ++i;
+  for (; i < n && src[i] >= 32 && src[i] <= 126; ++i)
+    dst[i] = src[i];
   return i;
 }
 

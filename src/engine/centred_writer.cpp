@@ -38,17 +38,8 @@ std::size_t skip_lead(std::size_t at) {
   return at;
 }
 
-} // namespace
-
-void write_centred() {
-  const std::int16_t text_width = wrap16(engine.extent - engine.lead);
-  if (text_width <= 0) {
-    put_bytes(engine.line_buffer, engine.line_length);
-    return;
-  }
-  const std::int16_t pad = centring_pad(text_width);
-  const std::size_t shift = static_cast<std::size_t>(settings.indent > 0 ? settings.indent : 0) +
-                            static_cast<std::size_t>(pad > 0 ? pad : 0);
+// Writes every CR-separated segment behind the same shift.
+void write_segments(std::size_t shift) {
   const char* const text = engine.line_buffer;
   const std::size_t length = engine.line_length;
   std::size_t at = 0;
@@ -63,6 +54,27 @@ void write_centred() {
       return;
     at = next;
   }
+}
+
+} // namespace
+
+void write_centred() {
+  const std::int16_t text_width = wrap16(engine.extent - engine.lead);
+  if (text_width <= 0) {
+    put_bytes(engine.line_buffer, engine.line_length);
+    return;
+  }
+  const std::int16_t pad = centring_pad(text_width);
+  const std::size_t shift = static_cast<std::size_t>(settings.indent > 0 ? settings.indent : 0) +
+                            static_cast<std::size_t>(pad > 0 ? pad : 0);
+  if (!engine.overprinted) {
+    // One segment with visible text: it begins with exactly `lead` blanks.
+    put_spaces(shift);
+    put_bytes(engine.line_buffer + engine.lead,
+              engine.line_length - static_cast<std::size_t>(engine.lead));
+    return;
+  }
+  write_segments(shift);
 }
 
 } // namespace midline

@@ -15,6 +15,7 @@ struct engine_state {
   std::size_t line_length = 0;         // characters stored before the closing NUL
   std::int16_t lead = 0;               // fewest blank columns that begin a segment
   std::int16_t extent = 0;             // largest column at which a segment ends
+  bool overprinted = false;            // the print line holds a CR: more than one segment
   bool print_line_eof_pending = false; // the print-line reader reports the end on its next call
   bool raw_line_eof_pending = false;   // the raw-line reader reports the end on its next call
 };

@@ -26,6 +26,13 @@ struct line_build {
   std::int16_t high_water = 0; // largest column a BS moved back from
 };
 
+// How a segment ended.
+enum class segment_end { line_end, carriage_return, input_end, buffer_full };
+
+unsigned char* line_bytes() {
+  return reinterpret_cast<unsigned char*>(engine.line_buffer);
+}
+
 bool is_accepted(int c) {
   return c == end_of_input || (c >= ' ' && c <= '~') || c == bs || c == ht || c == '\n' ||
          c == '\f' || c == '\r';
@@ -34,8 +41,7 @@ bool is_accepted(int c) {
 // Blanks that a tab stores at column k: up to the next multiple of 8, with the
 // remainder taking the sign of k, so a tab from a negative column overshoots.
 std::int16_t tab_blanks(std::int16_t k) {
-  const int r = k % 8;
-  return static_cast<std::int16_t>(8 - r);
+  return static_cast<std::int16_t>(8 - k % 8);
 }
 
 std::size_t room(const line_build& b) {
@@ -47,6 +53,10 @@ bool fits(const line_build& b, int c) {
   return needed <= room(b);
 }
 
+void advance_column(line_build& b, std::size_t n) {
+  b.column = static_cast<std::int16_t>(b.column + static_cast<std::int16_t>(n));
+}
+
 void store(line_build& b, int c) {
   engine.line_buffer[b.stored++] = static_cast<char>(c);
 }
@@ -54,11 +64,26 @@ void store(line_build& b, int c) {
 void store_blanks(line_build& b, std::size_t n) {
   std::memset(engine.line_buffer + b.stored, ' ', n);
   b.stored += n;
-  b.column = static_cast<std::int16_t>(b.column + static_cast<std::int16_t>(n));
+  advance_column(b, n);
 }
 
 void store_tab(line_build& b) {
   store_blanks(b, static_cast<std::size_t>(tab_blanks(b.column)));
+}
+
+void store_backspace(line_build& b) {
+  store(b, bs);
+  b.high_water = std::max(b.high_water, b.column);
+  --b.column;
+}
+
+// Stores the run of blanks and printable characters at the start of [text,
+// text + n), as far as there is room, and returns its length.
+std::size_t store_plain_run(line_build& b, const unsigned char* text, std::size_t n) {
+  const std::size_t taken = copy_plain_prefix(line_bytes() + b.stored, text, std::min(n, room(b)));
+  b.stored += taken;
+  advance_column(b, taken);
+  return taken;
 }
 
 // Takes a run of blanks from the buffered input at once.
@@ -72,13 +97,7 @@ void take_blank_run(line_build& b) {
 // Takes a run of blanks and printable characters from the buffered input at once.
 void take_plain_run(line_build& b) {
   const auto window = input_window();
-  const std::size_t n = plain_prefix(window.data(), std::min(window.size(), room(b)));
-  if (n == 0)
-    return;
-  std::memcpy(engine.line_buffer + b.stored, window.data(), n);
-  consume_input(n);
-  b.stored += n;
-  b.column = static_cast<std::int16_t>(b.column + static_cast<std::int16_t>(n));
+  consume_input(store_plain_run(b, window.data(), window.size()));
 }
 
 // Stores the leading blanks and tabs of a segment and returns the character
@@ -114,9 +133,6 @@ void close_segment(line_build& b, int terminator) {
   engine.extent = std::max(engine.extent, b.column);
 }
 
-// How a segment ended.
-enum class segment_end { line_end, carriage_return, input_end, buffer_full };
-
 // Reads the main part of a segment from its current character `c` to its end.
 segment_end read_segment_rest(line_build& b, int c) {
   for (;;) {
@@ -142,9 +158,7 @@ segment_end read_segment_rest(line_build& b, int c) {
       close_segment(b, c);
       return segment_end::carriage_return;
     case bs:
-      store(b, c);
-      b.high_water = std::max(b.high_water, b.column);
-      --b.column;
+      store_backspace(b);
       break;
     default:
       store(b, c);
@@ -164,6 +178,139 @@ segment_end read_segment(line_build& b) {
   const int c = read_leading_run(b);
   engine.lead = std::min(engine.lead, b.column);
   return read_segment_rest(b, c);
+}
+
+// The line end at `p` within [p, end): LF, FF, or CR LF (which text mode
+// delivers as LF); 0 for anything else. `length` receives its input bytes.
+int line_end_at(const unsigned char* p, const unsigned char* end, std::size_t& length) {
+  length = 1;
+  if (*p == '\n' || *p == '\f')
+    return *p;
+  if (*p == '\r' && p + 1 != end && p[1] == '\n') {
+    length = 2;
+    return '\n';
+  }
+  return 0;
+}
+
+// Takes the commonest print line straight from the buffered input: blanks,
+// tabs and printable characters, ended by LF, FF or CR LF, complete in the
+// buffer and well within the buffer limit. Without BS the column is the number
+// of characters stored. Builds exactly what reading character by character
+// would; otherwise consumes nothing and returns false.
+bool take_plain_line() {
+  const auto window = input_window();
+  const unsigned char* p = window.data();
+  const unsigned char* const end = p + window.size();
+  unsigned char* const line = line_bytes();
+  // Stays below the limit by more than a tab's blanks and a terminator.
+  constexpr std::size_t bound = line_limit - 16;
+  constexpr char eight_blanks[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+  std::size_t stored = 0;
+  for (; p != end && stored < bound; ++p) {
+    if (*p == ' ') {
+      line[stored++] = ' ';
+    } else if (*p == ht) {
+      std::memcpy(line + stored, eight_blanks, sizeof eight_blanks);
+      stored += 8 - stored % 8;
+    } else {
+      break;
+    }
+  }
+  const std::size_t leading = stored;
+  int terminator = 0;
+  std::size_t terminator_length = 0;
+  while (terminator == 0) {
+    if (p == end || stored >= bound)
+      return false;
+    const std::size_t n = copy_plain_prefix(
+        line + stored, p, std::min(static_cast<std::size_t>(end - p), bound - stored));
+    stored += n;
+    p += n;
+    if (p == end || stored >= bound)
+      return false;
+    if (*p == ht) {
+      std::memcpy(line + stored, eight_blanks, sizeof eight_blanks);
+      stored += 8 - stored % 8;
+      ++p;
+      continue;
+    }
+    terminator = line_end_at(p, end, terminator_length);
+    if (terminator == 0)
+      return false;
+  }
+  p += terminator_length;
+  while (stored > 0 && line[stored - 1] == ' ')
+    --stored;
+  line[stored] = static_cast<unsigned char>(terminator);
+  line[stored + 1] = '\0';
+  engine.line_length = stored + 1;
+  engine.lead = static_cast<std::int16_t>(leading);
+  engine.extent = static_cast<std::int16_t>(stored);
+  consume_input(static_cast<std::size_t>(p - window.data()));
+  return true;
+}
+
+// Takes a one-segment print line with backspaces straight from the buffered
+// input when it is complete there, ended by LF, FF or CR LF, without a
+// character to reject and within the buffer limit. Builds exactly what reading
+// character by character would; otherwise consumes nothing and returns false.
+bool take_simple_line(line_build& b) {
+  const auto window = input_window();
+  const unsigned char* p = window.data();
+  const unsigned char* const end = p + window.size();
+  for (;;) {
+    const std::size_t n = blank_prefix(p, std::min(static_cast<std::size_t>(end - p), room(b)));
+    store_blanks(b, n);
+    p += n;
+    if (p == end || *p != ht)
+      break;
+    if (!fits(b, ht))
+      return false;
+    store_tab(b);
+    ++p;
+  }
+  const std::int16_t leading = b.column;
+  int terminator = 0;
+  std::size_t terminator_length = 0;
+  while (terminator == 0) {
+    p += store_plain_run(b, p, static_cast<std::size_t>(end - p));
+    if (p == end || room(b) == 0)
+      return false;
+    if (*p == bs) {
+      store_backspace(b);
+    } else if (*p == ht) {
+      if (!fits(b, ht))
+        return false;
+      store_tab(b);
+    } else {
+      terminator = line_end_at(p, end, terminator_length);
+      if (terminator == 0)
+        return false;
+      continue;
+    }
+    ++p;
+  }
+  engine.lead = leading;
+  close_segment(b, terminator);
+  engine.line_length = b.stored;
+  consume_input(static_cast<std::size_t>(p + terminator_length - window.data()));
+  return true;
+}
+
+// Reads a print line of any form, character by character where need be.
+segment_end read_segments() {
+  engine.lead = INT16_MAX;
+  engine.extent = 0;
+  line_build b;
+  segment_end end = segment_end::line_end;
+  if (!take_simple_line(b)) {
+    b = line_build{};
+    while ((end = read_segment(b)) == segment_end::carriage_return)
+      engine.overprinted = true;
+  }
+  engine.line_length = b.stored;
+  return end;
 }
 
 bool holds_printable(const char* text, std::size_t n) {
@@ -187,20 +334,15 @@ int read_print_line() {
     engine.print_line_eof_pending = false;
     return -1;
   }
-  engine.lead = INT16_MAX;
-  engine.extent = 0;
-  line_build b;
-  segment_end end = segment_end::carriage_return;
-  while (end == segment_end::carriage_return)
-    end = read_segment(b);
-  engine.line_length = b.stored;
+  engine.overprinted = false;
+  const segment_end end = take_plain_line() ? segment_end::line_end : read_segments();
   if (settings.indent_from_text) {
     settings.indent = engine.lead;
     settings.indent_from_text = false;
   }
   if (end == segment_end::input_end) {
     // A remainder with nothing visible in it is no print line.
-    if (!holds_printable(engine.line_buffer, b.stored))
+    if (!holds_printable(engine.line_buffer, engine.line_length))
       return -1;
     engine.print_line_eof_pending = true;
   }

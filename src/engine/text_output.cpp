@@ -47,8 +47,8 @@ void flush_output() {
   write_all(output.buffer, n);
 }
 
-void put_bytes(const void* data, std::size_t n) {
-  if (n == 0 || output_failed())
+void put_bytes_slowly(const void* data, std::size_t n) {
+  if (output_failed())
     return;
   const auto* bytes = static_cast<const unsigned char*>(data);
   if (n > output_buffer_size - output.used) {
@@ -63,16 +63,7 @@ void put_bytes(const void* data, std::size_t n) {
   finish_call();
 }
 
-void put_byte(unsigned char c) {
-  if (output_failed())
-    return;
-  if (output.used == output_buffer_size)
-    flush_output();
-  output.buffer[output.used++] = c;
-  finish_call();
-}
-
-void put_spaces(std::size_t n) {
+void put_spaces_slowly(std::size_t n) {
   while (n > 0 && !output_failed()) {
     if (output.used == output_buffer_size)
       flush_output();

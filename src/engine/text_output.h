@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 
 namespace midline {
 
@@ -19,18 +20,48 @@ struct output_stream {
 
 extern output_stream output;
 
-// Makes `fd` the output, with nothing waiting and no failure recorded.
-void attach_output(int fd);
-
-void put_bytes(const void* data, std::size_t n);
-void put_byte(unsigned char c);
-void put_spaces(std::size_t n);
-
-// Writes out whatever waits in the buffer.
-void flush_output();
-
 inline bool output_failed() {
   return output.error != 0;
 }
+
+// Makes `fd` the output, with nothing waiting and no failure recorded.
+void attach_output(int fd);
+
+// The general forms of the writes below: any size, unbuffered output, failures.
+void put_bytes_slowly(const void* data, std::size_t n);
+void put_spaces_slowly(std::size_t n);
+
+inline bool output_takes_fast(std::size_t n) {
+  return n <= output_buffer_size - output.used && !output.unbuffered && output.error == 0;
+}
+
+inline void put_bytes(const void* data, std::size_t n) {
+  if (n == 0)
+    return;
+  if (!output_takes_fast(n)) {
+    put_bytes_slowly(data, n);
+    return;
+  }
+  std::memcpy(output.buffer + output.used, data, n);
+  output.used += n;
+}
+
+inline void put_byte(unsigned char c) {
+  put_bytes(&c, 1);
+}
+
+inline void put_spaces(std::size_t n) {
+  // A short run is written as one fixed-size block, of which only n count.
+  constexpr std::size_t block = 64;
+  if (n > block || !output_takes_fast(block)) {
+    put_spaces_slowly(n);
+    return;
+  }
+  std::memset(output.buffer + output.used, ' ', block);
+  output.used += n;
+}
+
+// Writes out whatever waits in the buffer.
+void flush_output();
 
 } // namespace midline
