@@ -1,0 +1,210 @@
+#include "driver/option_parser.h"
+#include "driver/run_state.h"
+#include "driver/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <unistd.h>
+#include <vector>
+
+namespace midline {
+namespace {
+
+// Collects what is written to standard error (file descriptor 2) meanwhile.
+class stderr_capture {
+public:
+  stderr_capture() : file_(std::tmpfile()), saved_(dup(STDERR_FILENO)) {
+    std::fflush(stderr);
+    dup2(fileno(file_), STDERR_FILENO);
+  }
+  stderr_capture(const stderr_capture&) = delete;
+  stderr_capture& operator=(const stderr_capture&) = delete;
+  ~stderr_capture() {
+    restore();
+    std::fclose(file_);
+  }
+
+  std::string text() {
+    restore();
+    std::string result;
+    std::rewind(file_);
+    for (int c = std::getc(file_); c != EOF; c = std::getc(file_))
+      result.push_back(static_cast<char>(c));
+    return result;
+  }
+
+private:
+  void restore() {
+    if (saved_ < 0)
+      return;
+    std::fflush(stderr);
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+    saved_ = -1;
+  }
+
+  std::FILE* file_;
+  int saved_;
+};
+
+auto fields(const option_settings& s) {
+  return std::tuple(s.indent, s.indent_from_text, s.width, s.first_line, s.line_count);
+}
+
+struct option_case {
+  std::vector<std::string> args{}; // after argument 0
+  int start = 1;                   // arg_index when the scan begins
+  // Settings after the run pass from the defaults; unset where a bad option
+  // leaves them open.
+  std::optional<option_settings> applied{};
+  bool error = false;
+  int index_after = 1;
+  std::string messages{}; // with reporting on; the program is called "centre"
+};
+
+void PrintTo(const option_case& c, std::ostream* os) {
+  for (const auto& a : c.args)
+    *os << '"' << a << "\" ";
+}
+
+class scan_options_table : public testing::TestWithParam<option_case> {
+protected:
+  void SetUp() override {
+    arg_text_ = {"centre"};
+    for (const auto& a : GetParam().args)
+      arg_text_.push_back(a);
+    for (auto& a : arg_text_)
+      arg_ptrs_.push_back(a.data());
+    arg_ptrs_.push_back(nullptr);
+    run = run_state{};
+    run.arg_count = static_cast<int>(arg_text_.size());
+    run.args = arg_ptrs_.data();
+    run.arg_index = GetParam().start;
+    run.program_name = "centre";
+    settings = option_settings{};
+  }
+
+  // Runs one scan and returns what it wrote to standard error.
+  static std::string scan(bool check_only, bool report) {
+    run.report_errors = report;
+    stderr_capture capture;
+    scan_options(check_only);
+    return capture.text();
+  }
+
+  void expect_cursor_and_flag() const {
+    EXPECT_EQ(run.option_error_seen, GetParam().error);
+    EXPECT_EQ(run.arg_index, GetParam().index_after);
+  }
+
+private:
+  std::vector<std::string> arg_text_;
+  std::vector<char*> arg_ptrs_;
+};
+
+TEST_P(scan_options_table, run_pass_applies_the_group_and_reports_each_bad_option) {
+  EXPECT_EQ(scan(false, true), GetParam().messages);
+  expect_cursor_and_flag();
+  if (GetParam().applied) {
+    EXPECT_EQ(fields(settings), fields(*GetParam().applied));
+  }
+}
+
+TEST_P(scan_options_table, check_pass_decides_alike_and_changes_nothing) {
+  // Not the defaults, so that a bare option restoring its default would show.
+  const option_settings before{.indent = 3, .width = 40, .first_line = 2, .line_count = 7};
+  settings = before;
+  EXPECT_EQ(scan(true, true), GetParam().messages);
+  expect_cursor_and_flag();
+  EXPECT_EQ(fields(settings), fields(before));
+}
+
+TEST_P(scan_options_table, is_silent_without_reporting) {
+  EXPECT_EQ(scan(true, false), "");
+  expect_cursor_and_flag();
+}
+
+option_case valid(std::vector<std::string> args, option_settings applied) {
+  const int after = 1 + static_cast<int>(args.size());
+  return {.args = std::move(args), .applied = applied, .index_after = after};
+}
+
+option_case bad(const std::string& arg) {
+  return {.args = {arg},
+          .error = true,
+          .index_after = 2,
+          .messages = "centre: option error: " + arg + "\n"};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    values_and_wraps, scan_options_table,
+    testing::Values(valid({}, {}), valid({"-l0"}, {.width = 0}), valid({"-l065"}, {.width = 65}),
+                    valid({"-l65536"}, {.width = 0}), valid({"-l65535"}, {.width = -1}),
+                    valid({"-l99999"}, {.width = -31073}), valid({"-l70", "-l"}, {.width = 65}),
+                    valid({"-n"}, {.line_count = unlimited_line_count}),
+                    valid({"-n5", "-n"}, {.line_count = unlimited_line_count}),
+                    valid({"-n0"}, {.line_count = 0}), valid({"-n65535"}, {.line_count = 65535}),
+                    valid({"-n65536"}, {.line_count = 0}), valid({"-s0"}, {.first_line = 0}),
+                    valid({"-s9", "-s"}, {.first_line = 1}), valid({"-s65539"}, {.first_line = 3}),
+                    valid({"-i9", "-i"}, {.indent = 0}), valid({"-i65535"}, {.indent = -1}),
+                    valid({"-s3", "-n2", "-l40", "-i4"},
+                          {.indent = 4, .width = 40, .first_line = 3, .line_count = 2})));
+
+INSTANTIATE_TEST_SUITE_P(
+    indent_from_text, scan_options_table,
+    testing::Values(valid({"-ii"}, {.indent_from_text = true}),
+                    valid({"-i7", "-ii"}, {.indent = 7, .indent_from_text = true}),
+                    valid({"-ii", "-i5"}, {.indent = 5, .indent_from_text = true}),
+                    valid({"-ii", "-i5", "-i"}, {.indent = 0, .indent_from_text = true})));
+
+INSTANTIATE_TEST_SUITE_P(x_changes_nothing, scan_options_table,
+                         testing::Values(valid({"-x", "-x5", "-xyz", "-x-q", "-x 1"}, {})));
+
+INSTANTIATE_TEST_SUITE_P(bad_options, scan_options_table,
+                         testing::Values(bad("-iix"), bad("-ii0"), bad("-il5"), bad("-i5x"),
+                                         bad("-l6x"), bad("-l+5"), bad("-l-5"), bad("-l 70"),
+                                         bad("-l0x10"), bad("-L70"), bad("-N"), bad("-5"),
+                                         bad("--"), bad("-q"), bad("-n-1"), bad("-s 3"),
+                                         bad("-l7\xe9"), bad("-\xe9")));
+
+INSTANTIATE_TEST_SUITE_P(
+    group_ends, scan_options_table,
+    testing::Values(
+        option_case{.args = {"-l70", "-", "-l5"}, .applied = {{.width = 70}}, .index_after = 2},
+        option_case{.args = {"-l70", "", "-l5"}, .applied = {{.width = 70}}, .index_after = 2},
+        option_case{.args = {"-l70", "notes", "-l5"}, .applied = {{.width = 70}}, .index_after = 2},
+        option_case{.args = {"-"}, .applied = {{}}, .index_after = 1},
+        option_case{.args = {"notes", "-l5"}, .applied = {{}}, .index_after = 1},
+        // a value is never taken from the next argument
+        option_case{.args = {"-l", "70"}, .applied = {{}}, .index_after = 2},
+        option_case{.args = {"notes", "-s3", "-n2", "more"},
+                    .start = 2,
+                    .applied = {{.first_line = 3, .line_count = 2}},
+                    .index_after = 4},
+        // an error does not end the group
+        option_case{.args = {"-q", "-l7x", "-l70", "-r", "notes"},
+                    .error = true,
+                    .index_after = 5,
+                    .messages = "centre: option error: -q\n"
+                                "centre: option error: -l7x\n"
+                                "centre: option error: -r\n"}));
+
+TEST(scan_options, never_clears_the_error_flag) {
+  std::string arg0 = "centre", arg1 = "-l70";
+  char* args[] = {arg0.data(), arg1.data(), nullptr};
+  run = run_state{};
+  run.arg_count = 2;
+  run.args = args;
+  run.arg_index = 1;
+  run.option_error_seen = true;
+  scan_options(true);
+  EXPECT_TRUE(run.option_error_seen);
+  EXPECT_EQ(run.arg_index, 2);
+}
+
+} // namespace
+} // namespace midline

@@ -1,0 +1,46 @@
+#include "driver/run_driver.h"
+#include "driver/run_state.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace midline {
+namespace {
+
+struct name_case {
+  std::string arg0;
+  std::string name;
+};
+
+class program_name_table : public testing::TestWithParam<name_case> {};
+
+TEST_P(program_name_table, takes_the_text_after_the_last_slash_that_has_a_follower) {
+  std::string arg0 = GetParam().arg0;
+  char* args[] = {arg0.data(), nullptr};
+  run = run_state{};
+  run.arg_count = 1;
+  run.args = args;
+  set_program_name();
+  EXPECT_EQ(std::string(run.program_name), GetParam().name);
+  EXPECT_EQ(run.arg_index, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(names, program_name_table,
+                         testing::Values(name_case{"a/b/c", "c"}, name_case{"c", "c"},
+                                         name_case{"a/b/", "b/"}, name_case{"a//", "/"},
+                                         name_case{"/", "/"}, name_case{"//x", "x"},
+                                         name_case{"a\\b\\c", "a\\b\\c"}, name_case{"", ""}));
+
+// execve allows an empty argument vector; the name then falls back.
+TEST(program_name, without_argument_zero_is_midline) {
+  char* args[] = {nullptr};
+  run = run_state{};
+  run.args = args;
+  set_program_name();
+  EXPECT_EQ(std::string(run.program_name), "midline");
+  EXPECT_EQ(run.arg_index, 1);
+}
+
+} // namespace
+} // namespace midline
