@@ -123,7 +123,7 @@ compare_checksums() {
         verdict=MISMATCH
       fi
       [[ $verdict == MATCH ]] || failed=1
-      verdicts+=$(printf ' %s %-8s' "$what" "$verdict")
+      verdicts+=" $what $verdict"
     done
     printf 'output identity %-11s%s\n' "$k" "$verdicts"
   done
