@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -10,27 +11,133 @@
 
 namespace midline {
 
-// Copies the run at the start of [src, src + n) made only of blanks and
-// printable characters (codes 32 to 126) to `dst`, and returns its length.
-// Bytes after the run, up to `dst + n`, may be overwritten too.
-inline std::size_t copy_plain_prefix(unsigned char* dst, const unsigned char* src, std::size_t n) {
+#if defined(__SSE2__)
+// Bit i set when byte i of the chunk is not a blank or printable character.
+inline unsigned outside_plain(__m128i chunk) {
+  const __m128i shifted = _mm_sub_epi8(chunk, _mm_set1_epi8(32));
+  const __m128i inside = _mm_cmpeq_epi8(_mm_min_epu8(shifted, _mm_set1_epi8(126 - 32)), shifted);
+  return ~static_cast<unsigned>(_mm_movemask_epi8(inside)) & 0xFFFFu;
+}
+#endif
+
+inline bool is_plain(unsigned char c) {
+  return c >= 32 && c <= 126;
+}
+
+// Length of the run at the start of [p, p + n) made only of blanks and
+// printable characters (codes 32 to 126).
+inline std::size_t plain_prefix(const unsigned char* p, std::size_t n) {
   std::size_t i = 0;
 #if defined(__SSE2__)
-  const __m128i bias = _mm_set1_epi8(32);
-  const __m128i top = _mm_set1_epi8(126 - 32);
   for (; i + 16 <= n; i += 16) {
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), chunk);
-    const __m128i shifted = _mm_sub_epi8(chunk, bias);
-    const __m128i inside = _mm_cmpeq_epi8(_mm_min_epu8(shifted, top), shifted);
-    const unsigned outside = ~static_cast<unsigned>(_mm_movemask_epi8(inside)) & 0xFFFFu;
+    const unsigned outside =
+        outside_plain(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)));
     if (outside != 0)
       return i + static_cast<std::size_t>(__builtin_ctz(outside));
   }
 #endif
-  for (; i < n && src[i] >= 32 && src[i] <= 126; ++i)
+  while (i < n && is_plain(p[i]))
+    ++i;
+  return i;
+}
+
+// Copies the run at the start of [src, src + n) made only of blanks and
+// printable characters to `dst`, and returns its length. Bytes after the run,
+// up to `dst + n`, may be overwritten too.
+inline std::size_t copy_plain_prefix(unsigned char* dst, const unsigned char* src, std::size_t n) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 16 <= n; i += 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), chunk);
+    const unsigned outside = outside_plain(chunk);
+    if (outside != 0)
+      return i + static_cast<std::size_t>(__builtin_ctz(outside));
+  }
+#endif
+  for (; i < n && is_plain(src[i]); ++i)
     dst[i] = src[i];
   return i;
+}
+
+// Which of 64 bytes are of the kinds a print line's layout depends on: bit i
+// stands for byte i.
+struct byte_kinds {
+  std::uint64_t special = 0; // not a blank or printable character (HT and line ends included)
+  std::uint64_t tabs = 0;
+  std::uint64_t blanks = 0;
+};
+
+// Sorts the 64 bytes at `p`, all of which must be readable.
+inline byte_kinds sort_64_bytes(const unsigned char* p) {
+  byte_kinds kinds;
+#if defined(__SSE2__)
+  const __m128i tab = _mm_set1_epi8('\t');
+  const __m128i blank = _mm_set1_epi8(' ');
+  for (unsigned k = 0; k < 64; k += 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+    kinds.special |= static_cast<std::uint64_t>(outside_plain(chunk)) << k;
+    kinds.tabs |= static_cast<std::uint64_t>(
+                      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, tab))))
+                  << k;
+    kinds.blanks |= static_cast<std::uint64_t>(
+                        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, blank))))
+                    << k;
+  }
+#else
+  for (unsigned k = 0; k < 64; ++k) {
+    const std::uint64_t bit = std::uint64_t{1} << k;
+    kinds.special |= is_plain(p[k]) ? 0 : bit;
+    kinds.tabs |= p[k] == '\t' ? bit : 0;
+    kinds.blanks |= p[k] == ' ' ? bit : 0;
+  }
+#endif
+  return kinds;
+}
+
+// How far copy_text_mode got: bytes read from the source, bytes written.
+struct copied {
+  std::size_t read = 0;
+  std::size_t written = 0;
+};
+
+// Copies [src, src + n) to `dst` as text mode delivers it, dropping the CR of
+// every CR LF, and stops at the first byte it cannot settle alone: Ctrl-Z
+// (26), or a CR that is last or not followed by LF. Up to 16 bytes after those
+// written may be overwritten too.
+inline copied copy_text_mode(unsigned char* dst, const unsigned char* src, std::size_t n) {
+  std::size_t i = 0;
+  std::size_t o = 0;
+  const auto drops_cr = [&] { return src[i] == '\r' && i + 1 < n && src[i + 1] == '\n'; };
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i ctrl_z = _mm_set1_epi8(26);
+  while (i + 16 <= n) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + o), chunk);
+    const unsigned stop = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, ctrl_z))));
+    if (stop == 0) {
+      i += 16;
+      o += 16;
+      continue;
+    }
+    const auto k = static_cast<std::size_t>(__builtin_ctz(stop));
+    i += k;
+    o += k;
+    if (!drops_cr())
+      return {i, o};
+    ++i;
+  }
+#endif
+  while (i < n) {
+    if (src[i] == 26 || (src[i] == '\r' && !drops_cr()))
+      break;
+    if (src[i] != '\r')
+      dst[o++] = src[i];
+    ++i;
+  }
+  return {i, o};
 }
 
 // Index of the first byte of [p, p + n) equal to `a`, `b` or `c`, or `n`.

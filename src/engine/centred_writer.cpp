@@ -17,12 +17,6 @@ std::int16_t wrap16(int value) {
   return static_cast<std::int16_t>(value);
 }
 
-std::int16_t centring_pad(std::int16_t text_width) {
-  if (wrap16(settings.width - settings.indent) < text_width)
-    return 0;
-  return wrap16(wrap16(settings.width - text_width) / 2);
-}
-
 bool ends_segment(char c) {
   return c == '\r' || c == '\n' || c == '\f';
 }
@@ -58,15 +52,21 @@ void write_segments(std::size_t shift) {
 
 } // namespace
 
+std::size_t centring_shift(std::int16_t text_width) {
+  const std::int16_t pad = wrap16(settings.width - settings.indent) < text_width
+                               ? std::int16_t{0}
+                               : wrap16(wrap16(settings.width - text_width) / 2);
+  return static_cast<std::size_t>(settings.indent > 0 ? settings.indent : 0) +
+         static_cast<std::size_t>(pad > 0 ? pad : 0);
+}
+
 void write_centred() {
   const std::int16_t text_width = wrap16(engine.extent - engine.lead);
   if (text_width <= 0) {
     put_bytes(engine.line_buffer, engine.line_length);
     return;
   }
-  const std::int16_t pad = centring_pad(text_width);
-  const std::size_t shift = static_cast<std::size_t>(settings.indent > 0 ? settings.indent : 0) +
-                            static_cast<std::size_t>(pad > 0 ? pad : 0);
+  const std::size_t shift = centring_shift(text_width);
   if (!engine.overprinted) {
     // One segment with visible text: it begins with exactly `lead` blanks.
     put_spaces(shift);

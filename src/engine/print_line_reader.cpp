@@ -180,80 +180,9 @@ segment_end read_segment(line_build& b) {
   return read_segment_rest(b, c);
 }
 
-// The line end at `p` within [p, end): LF, FF, or CR LF (which text mode
-// delivers as LF); 0 for anything else. `length` receives its input bytes.
-int line_end_at(const unsigned char* p, const unsigned char* end, std::size_t& length) {
-  length = 1;
-  if (*p == '\n' || *p == '\f')
-    return *p;
-  if (*p == '\r' && p + 1 != end && p[1] == '\n') {
-    length = 2;
-    return '\n';
-  }
-  return 0;
-}
-
-// Takes the commonest print line straight from the buffered input: blanks,
-// tabs and printable characters, ended by LF, FF or CR LF, complete in the
-// buffer and well within the buffer limit. Without BS the column is the number
-// of characters stored. Builds exactly what reading character by character
-// would; otherwise consumes nothing and returns false.
-bool take_plain_line() {
-  const auto window = input_window();
-  const unsigned char* p = window.data();
-  const unsigned char* const end = p + window.size();
-  unsigned char* const line = line_bytes();
-  // Stays below the limit by more than a tab's blanks and a terminator.
-  constexpr std::size_t bound = line_limit - 16;
-  constexpr char eight_blanks[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
-  std::size_t stored = 0;
-  for (; p != end && stored < bound; ++p) {
-    if (*p == ' ') {
-      line[stored++] = ' ';
-    } else if (*p == ht) {
-      std::memcpy(line + stored, eight_blanks, sizeof eight_blanks);
-      stored += 8 - stored % 8;
-    } else {
-      break;
-    }
-  }
-  const std::size_t leading = stored;
-  int terminator = 0;
-  std::size_t terminator_length = 0;
-  while (terminator == 0) {
-    if (p == end || stored >= bound)
-      return false;
-    const std::size_t n = copy_plain_prefix(
-        line + stored, p, std::min(static_cast<std::size_t>(end - p), bound - stored));
-    stored += n;
-    p += n;
-    if (p == end || stored >= bound)
-      return false;
-    if (*p == ht) {
-      std::memcpy(line + stored, eight_blanks, sizeof eight_blanks);
-      stored += 8 - stored % 8;
-      ++p;
-      continue;
-    }
-    terminator = line_end_at(p, end, terminator_length);
-    if (terminator == 0)
-      return false;
-  }
-  p += terminator_length;
-  while (stored > 0 && line[stored - 1] == ' ')
-    --stored;
-  line[stored] = static_cast<unsigned char>(terminator);
-  line[stored + 1] = '\0';
-  engine.line_length = stored + 1;
-  engine.lead = static_cast<std::int16_t>(leading);
-  engine.extent = static_cast<std::int16_t>(stored);
-  consume_input(static_cast<std::size_t>(p - window.data()));
-  return true;
-}
-
-// Takes a one-segment print line with backspaces straight from the buffered
-// input when it is complete there, ended by LF, FF or CR LF, without a
-// character to reject and within the buffer limit. Builds exactly what reading
+// Takes a one-segment print line straight from the buffered input when it is
+// complete there, ended by LF, FF or CR LF, without a character to reject and
+// within the buffer limit. Builds exactly what reading
 // character by character would; otherwise consumes nothing and returns false.
 bool take_simple_line(line_build& b) {
   const auto window = input_window();
@@ -335,7 +264,7 @@ int read_print_line() {
     return -1;
   }
   engine.overprinted = false;
-  const segment_end end = take_plain_line() ? segment_end::line_end : read_segments();
+  const segment_end end = read_segments();
   if (settings.indent_from_text) {
     settings.indent = engine.lead;
     settings.indent_from_text = false;

@@ -4,6 +4,7 @@
 #include "engine/byte_scan.h"
 #include "engine/centred_writer.h"
 #include "engine/engine_state.h"
+#include "engine/plain_lines.h"
 #include "engine/print_line_reader.h"
 #include "engine/text_input.h"
 #include "engine/text_output.h"
@@ -33,30 +34,59 @@ bool copy_head() {
   return true;
 }
 
-// Centres up to line_count print lines. False when the input (or the output)
-// ended first.
+// Centres up to line_count print lines, plain ones in bulk. False when the
+// input (or the output) ended first.
 bool centre_lines() {
-  for (std::uint32_t centred = 0;
-       settings.line_count == unlimited_line_count || centred < settings.line_count; ++centred) {
+  const std::uint64_t limit =
+      settings.line_count == unlimited_line_count ? UINT64_MAX : settings.line_count;
+  std::uint64_t centred = 0;
+  while (centred < limit) {
+    centred += centre_plain_lines(limit - centred);
+    if (centred == limit)
+      break;
     if (read_print_line() == -1)
       return false;
     write_centred();
+    ++centred;
     if (output_failed())
       return false;
   }
   return true;
 }
 
+// Copies [p, end) as text mode delivers it, dropping the CR of every CR LF,
+// up to the first byte that text mode must look at one by one: Ctrl-Z, or a CR
+// whose follower is not yet buffered or is no LF. Returns where it stopped.
+const unsigned char* copy_dropping_cr(const unsigned char* p, const unsigned char* const end) {
+  constexpr std::size_t stretch = output_buffer_size / 2;
+  while (p != end && !output_failed()) {
+    const std::size_t span = std::min(static_cast<std::size_t>(end - p), stretch);
+    const copied done = copy_text_mode(output_reserve(span + 16), p, span);
+    output_commit(done.written);
+    p += done.read;
+    if (done.read < span)
+      break;
+  }
+  return p;
+}
+
+// Copies the buffered bytes as text mode delivers them, up to the first one
+// that it must look at one by one; a window without a CR goes out as it stands.
+void copy_buffered_run() {
+  const auto window = input_window();
+  const unsigned char* const start = window.data();
+  const unsigned char* const end = start + window.size();
+  const unsigned char* p = start + find_first_of(start, window.size(), '\r', ctrl_z, ctrl_z);
+  put_bytes(start, static_cast<std::size_t>(p - start));
+  if (p != end && *p == '\r')
+    p = copy_dropping_cr(p, end);
+  consume_input(static_cast<std::size_t>(p - start));
+}
+
 // Copies the rest of the input as text mode delivers it, in whole blocks.
 void copy_tail() {
   while (!output_failed()) {
-    const auto window = input_window();
-    const std::size_t n = find_first_of(window.data(), window.size(), '\r', ctrl_z, ctrl_z);
-    if (n > 0) {
-      put_bytes(window.data(), n);
-      consume_input(n);
-      continue;
-    }
+    copy_buffered_run();
     const int c = input_getc();
     if (c == end_of_input)
       return;

@@ -9,6 +9,8 @@
 namespace midline {
 
 inline constexpr std::size_t input_buffer_size = 128 * 1024;
+// Bytes after the buffer that bulk copies may read past the last byte read in.
+inline constexpr std::size_t input_buffer_slack = 64;
 inline constexpr int end_of_input = -1;
 inline constexpr unsigned char ctrl_z = 26;
 
@@ -19,7 +21,7 @@ struct input_stream {
   bool at_end = false; // end of file, Ctrl-Z or a read error met: no more reads until rewound
   int error = 0;       // errno of the read that failed, 0 when none did
   int carried = -1;    // a character a reader handed back; it is delivered first
-  unsigned char buffer[input_buffer_size];
+  unsigned char buffer[input_buffer_size + input_buffer_slack];
 };
 
 extern input_stream input;
@@ -72,6 +74,20 @@ inline std::span<const unsigned char> input_window() {
   if (input.carried >= 0)
     return {};
   return {input.buffer + input.pos, input.end - input.pos};
+}
+
+// The line end that starts at `p` within buffered bytes [p, end): LF, FF, or
+// CR LF, which text mode delivers as LF; 0 for anything else. `length`
+// receives the number of its bytes.
+inline int line_end_at(const unsigned char* p, const unsigned char* end, std::size_t& length) {
+  length = 1;
+  if (*p == '\n' || *p == '\f')
+    return *p;
+  if (*p == '\r' && p + 1 != end && p[1] == '\n') {
+    length = 2;
+    return '\n';
+  }
+  return 0;
 }
 
 // Takes `n` bytes of the window.

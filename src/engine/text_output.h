@@ -61,7 +61,25 @@ inline void put_spaces(std::size_t n) {
   output.used += n;
 }
 
+// Room for `n` bytes written straight into the buffer, n at most the
+// buffer's size: flushes first when less is free. Returns where they go;
+// output_commit then counts those of them that were written.
+inline unsigned char* output_reserve(std::size_t n);
+inline void output_commit(std::size_t n);
+
 // Writes out whatever waits in the buffer.
 void flush_output();
+
+inline unsigned char* output_reserve(std::size_t n) {
+  if (n > output_buffer_size - output.used)
+    flush_output();
+  return output.buffer + output.used;
+}
+
+inline void output_commit(std::size_t n) {
+  output.used += n;
+  if (output.unbuffered)
+    flush_output();
+}
 
 } // namespace midline
