@@ -66,23 +66,23 @@ struct byte_kinds {
   std::uint64_t special = 0; // not a blank or printable character (HT and line ends included)
   std::uint64_t tabs = 0;
   std::uint64_t blanks = 0;
+  std::uint64_t backspaces = 0;
 };
 
 // Sorts the 64 bytes at `p`, all of which must be readable.
 inline byte_kinds sort_64_bytes(const unsigned char* p) {
   byte_kinds kinds;
 #if defined(__SSE2__)
-  const __m128i tab = _mm_set1_epi8('\t');
-  const __m128i blank = _mm_set1_epi8(' ');
+  const auto bits_equal = [](__m128i chunk, char c) {
+    return static_cast<std::uint64_t>(
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(c)))));
+  };
   for (unsigned k = 0; k < 64; k += 16) {
     const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
     kinds.special |= static_cast<std::uint64_t>(outside_plain(chunk)) << k;
-    kinds.tabs |= static_cast<std::uint64_t>(
-                      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, tab))))
-                  << k;
-    kinds.blanks |= static_cast<std::uint64_t>(
-                        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, blank))))
-                    << k;
+    kinds.tabs |= bits_equal(chunk, '\t') << k;
+    kinds.blanks |= bits_equal(chunk, ' ') << k;
+    kinds.backspaces |= bits_equal(chunk, '\b') << k;
   }
 #else
   for (unsigned k = 0; k < 64; ++k) {
@@ -90,6 +90,7 @@ inline byte_kinds sort_64_bytes(const unsigned char* p) {
     kinds.special |= is_plain(p[k]) ? 0 : bit;
     kinds.tabs |= p[k] == '\t' ? bit : 0;
     kinds.blanks |= p[k] == ' ' ? bit : 0;
+    kinds.backspaces |= p[k] == '\b' ? bit : 0;
   }
 #endif
   return kinds;

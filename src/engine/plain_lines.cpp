@@ -29,13 +29,14 @@ constexpr std::size_t line_room = line_buffer_size + 2 * block;
 
 // One plain print line as it stands in the input buffer, measured.
 struct plain_line {
-  const unsigned char* text = nullptr;        // first byte after the leading blanks and tabs
-  const unsigned char* visible_end = nullptr; // just past the last non-blank; `text` when none
-  const unsigned char* next = nullptr;        // first byte after the line end
-  int terminator = 0;                         // LF or FF
-  std::size_t lead = 0;                       // columns of the leading run
-  std::size_t extent = 0;                     // column after the last non-blank; 0 when none
-  bool tabbed = false;                        // a tab stands between `text` and `visible_end`
+  const unsigned char* start = nullptr;      // its first byte
+  const unsigned char* text = nullptr;       // first byte after the leading blanks and tabs
+  const unsigned char* stored_end = nullptr; // end of what trimming keeps; `start` when nothing
+  const unsigned char* next = nullptr;       // first byte after the line end
+  int terminator = 0;                        // LF or FF
+  std::size_t lead = 0;                      // columns of the leading run
+  std::size_t extent = 0;                    // measured column of its end; 0 when nothing shows
+  bool tabbed = false;                       // a tab stands between `text` and `stored_end`
 };
 
 // The column reached from `column` at byte `from` over bytes [from, to), all
@@ -51,41 +52,77 @@ std::size_t column_after(std::uint64_t tabs, unsigned from, unsigned to, std::si
   return column + (to - at);
 }
 
-// Bits [from, to) of a 64-bit mask, for 0 <= from <= to < 64.
-std::uint64_t bits_between(unsigned from, unsigned to) {
-  return ((std::uint64_t{1} << to) - 1) & ~((std::uint64_t{1} << from) - 1);
+// Bits [0, to) of a 64-bit mask, for to < 64.
+std::uint64_t bits_below(unsigned to) {
+  return (std::uint64_t{1} << to) - 1;
 }
 
-// Measures, like measure_plain_line below, a plain print line whose line end
-// lies within the 64 bytes at `p`, from a bit mask of each kind of byte there.
+unsigned lowest_bit(std::uint64_t m) {
+  return static_cast<unsigned>(__builtin_ctzll(m));
+}
+
+unsigned bits_up_to_highest(std::uint64_t m) {
+  return 64 - static_cast<unsigned>(__builtin_clzll(m));
+}
+
+unsigned count_bits(std::uint64_t m) {
+  return static_cast<unsigned>(__builtin_popcountll(m));
+}
+
+// The measured column of a line of blanks, printable characters and BS (no
+// tab) that ends at byte `stop`, as closing its segment gives it: the larger
+// of its end column and the highest column a BS moved back from, less the
+// trailing blanks trimmed after byte `kept_end`. Before byte i the column is i
+// less two for every BS before it.
+int overstruck_column(std::uint64_t backspaces, std::uint64_t blanks, unsigned kept_end,
+                      unsigned stop) {
+  int high_water = 0;
+  int before = 0;
+  for (std::uint64_t rest = backspaces; rest != 0; rest &= rest - 1, ++before)
+    high_water = std::max(high_water, static_cast<int>(lowest_bit(rest)) - 2 * before);
+  const int column = static_cast<int>(stop) - 2 * static_cast<int>(count_bits(backspaces));
+  const auto trimmed =
+      static_cast<int>(count_bits(blanks & bits_below(stop) & ~bits_below(kept_end)));
+  return std::max(column, high_water) - trimmed;
+}
+
+// Measures, like measure_plain_line below, a print line whose line end lies
+// within the 64 bytes at `p`, from a bit mask of each kind of byte there. It
+// may hold backspaces too, as overstruck text does, but then no tab.
 bool measure_short_line(const unsigned char* p, const unsigned char* end, plain_line& line) {
   if (end - p < static_cast<std::ptrdiff_t>(block))
     return false;
   const byte_kinds kinds = sort_64_bytes(p);
-  const std::uint64_t stops = kinds.special & ~kinds.tabs;
+  const std::uint64_t stops = kinds.special & ~kinds.tabs & ~kinds.backspaces;
   if (stops == 0)
     return false;
-  const auto stop = static_cast<unsigned>(__builtin_ctzll(stops));
+  const unsigned stop = lowest_bit(stops);
+  const std::uint64_t in_line = bits_below(stop);
+  const std::uint64_t tabs = kinds.tabs & in_line;
+  const std::uint64_t backspaces = kinds.backspaces & in_line;
+  if (tabs != 0 && backspaces != 0)
+    return false;
   std::size_t length = 0;
   line.terminator = line_end_at(p + stop, end, length);
   if (line.terminator == 0)
     return false;
   line.next = p + stop + length;
-  const std::uint64_t visible = ~(kinds.tabs | kinds.blanks) & bits_between(0, stop);
-  const auto leading = visible != 0 ? static_cast<unsigned>(__builtin_ctzll(visible)) : stop;
+  const std::uint64_t after_lead = ~(tabs | kinds.blanks) & in_line;
+  const unsigned leading = after_lead != 0 ? lowest_bit(after_lead) : stop;
+  const std::uint64_t kept = after_lead & ~backspaces;
+  const unsigned kept_end = kept != 0 ? bits_up_to_highest(kept) : 0;
+  line.start = p;
   line.text = p + leading;
-  line.lead = column_after(kinds.tabs & bits_between(0, leading), 0, leading, 0);
-  if (visible == 0) {
-    line.visible_end = line.text;
-    line.extent = 0;
-    line.tabbed = false;
-    return true;
-  }
-  const auto visible_end = 64 - static_cast<unsigned>(__builtin_clzll(visible));
-  const std::uint64_t tabs = kinds.tabs & bits_between(leading, visible_end);
-  line.visible_end = p + visible_end;
-  line.tabbed = tabs != 0;
-  line.extent = column_after(tabs, leading, visible_end, line.lead);
+  line.stored_end = p + kept_end;
+  line.lead = column_after(tabs & bits_below(leading), 0, leading, 0);
+  line.tabbed = (tabs & ~bits_below(leading) & bits_below(kept_end)) != 0;
+  if (backspaces != 0)
+    line.extent = static_cast<std::size_t>(
+        std::max(0, overstruck_column(backspaces, kinds.blanks, kept_end, stop)));
+  else
+    line.extent = kept != 0 ? column_after(tabs & ~bits_below(leading) & bits_below(kept_end),
+                                           leading, kept_end, line.lead)
+                            : 0;
   return true;
 }
 
@@ -93,6 +130,7 @@ bool measure_short_line(const unsigned char* p, const unsigned char* end, plain_
 // from the leading run, `extent` from the last non-blank once trailing blanks
 // and tabs are trimmed. False when the line is not plain.
 bool measure_plain_line(const unsigned char* p, const unsigned char* end, plain_line& line) {
+  line.start = p;
   std::size_t column = 0;
   for (; p != end; ++p) {
     if (*p == ' ')
@@ -106,7 +144,7 @@ bool measure_plain_line(const unsigned char* p, const unsigned char* end, plain_
     return false;
   line.lead = column;
   line.text = p;
-  line.visible_end = p;
+  line.stored_end = line.start;
   line.extent = 0;
   line.tabbed = false;
   bool tab_seen = false;
@@ -117,7 +155,7 @@ bool measure_plain_line(const unsigned char* p, const unsigned char* end, plain_
     while (visible > 0 && p[visible - 1] == ' ')
       --visible;
     if (visible > 0) {
-      line.visible_end = p + visible;
+      line.stored_end = p + visible;
       line.extent = column + visible;
       line.tabbed = tab_seen;
     }
@@ -158,16 +196,16 @@ unsigned char* copy_text(unsigned char* out, const unsigned char* text, std::siz
   return out + n;
 }
 
-// Copies [text, visible_end) with every tab expanded to blanks by its column.
+// Copies [text, stored_end) with every tab expanded to blanks by its column.
 unsigned char* copy_expanded(unsigned char* out, const plain_line& line) {
   const unsigned char* p = line.text;
   std::size_t column = line.lead;
-  while (p != line.visible_end) {
-    const std::size_t n = plain_prefix(p, static_cast<std::size_t>(line.visible_end - p));
+  while (p != line.stored_end) {
+    const std::size_t n = plain_prefix(p, static_cast<std::size_t>(line.stored_end - p));
     out = copy_text(out, p, n);
     column += n;
     p += n;
-    if (p == line.visible_end)
+    if (p == line.stored_end)
       break;
     const std::size_t blanks = 8 - column % 8;
     out = fill_blanks(out, blanks);
@@ -178,14 +216,16 @@ unsigned char* copy_expanded(unsigned char* out, const plain_line& line) {
 }
 
 // Writes the line centred at `out`, as write_centred writes its stored form:
-// the shift and the text without its lead, or the terminator alone when
-// nothing is visible.
+// the shift and the text without its lead, or, when the text has no width,
+// the stored form unchanged (a line of blanks stores nothing but its end).
 unsigned char* write_plain_line(unsigned char* out, const plain_line& line, std::size_t shift) {
-  if (line.extent > 0) {
+  if (line.extent > line.lead) {
     out = fill_blanks(out, shift);
     out = line.tabbed
               ? copy_expanded(out, line)
-              : copy_text(out, line.text, static_cast<std::size_t>(line.visible_end - line.text));
+              : copy_text(out, line.text, static_cast<std::size_t>(line.stored_end - line.text));
+  } else {
+    out = copy_text(out, line.start, static_cast<std::size_t>(line.stored_end - line.start));
   }
   *out++ = static_cast<unsigned char>(line.terminator);
   return out;
@@ -209,7 +249,8 @@ std::uint64_t centre_plain_lines(std::uint64_t most) {
     if (!measure_short_line(p, end, line) && !measure_plain_line(p, end, line))
       break;
     const std::size_t shift =
-        line.extent > 0 ? centring_shift(static_cast<std::int16_t>(line.extent - line.lead)) : 0;
+        line.extent > line.lead ? centring_shift(static_cast<std::int16_t>(line.extent - line.lead))
+                                : 0;
     if (shift + line_room > output_buffer_size)
       break;
     unsigned char* const out = output_reserve(shift + line_room);

@@ -8,10 +8,11 @@
 namespace midline {
 
 // Centres up to `most` print lines at the input's current position while they
-// are plain: blanks, tabs and printable characters ended by LF, FF or CR LF,
-// complete in the input buffer and well within the line limit. Returns how many
-// it centred; the first line that is not plain (a BS, an overprinting CR, a
-// rejected character, Ctrl-Z, the end of the buffered input) is left unread.
+// are plain: blanks, tabs and printable characters (or, in a short line
+// without tabs, backspaces too) ended by LF, FF or CR LF, complete in the
+// input buffer and well within the line limit. Returns how many it centred;
+// the first line that is not plain (an overprinting CR, a rejected character,
+// Ctrl-Z, the end of the buffered input) is left unread.
 std::uint64_t centre_plain_lines(std::uint64_t most);
 
 } // namespace midline
