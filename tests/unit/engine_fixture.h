@@ -1,0 +1,172 @@
+// A clean engine for every test: all process-wide records reset, input fed
+// through a real file descriptor, standard output and standard error caught.
+#pragma once
+
+#include "driver/run_state.h"
+#include "driver/settings.h"
+#include "engine/engine_state.h"
+#include "engine/print_line_reader.h"
+#include "engine/stream_schedule.h"
+#include "engine/text_input.h"
+#include "engine/text_output.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <vector>
+
+namespace midline::test_support {
+
+inline std::string spaces(std::size_t n) {
+  return std::string(n, ' ');
+}
+
+inline void write_fully(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t done = write(fd, bytes.data(), bytes.size());
+    if (done <= 0) {
+      ADD_FAILURE() << "write to a test file failed";
+      return;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(done));
+  }
+}
+
+// Compares outputs too long for gtest's line diff, which takes quadratic time:
+// reports the sizes and the bytes around the first difference.
+inline ::testing::AssertionResult same_bytes(const std::string& actual,
+                                             const std::string& expected) {
+  if (actual == expected)
+    return ::testing::AssertionSuccess();
+  const auto at = static_cast<std::size_t>(
+      std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end()).first -
+      actual.begin());
+  const std::size_t from = at < 20 ? 0 : at - 20;
+  auto near = [from](const std::string& s) { return ::testing::PrintToString(s.substr(from, 40)); };
+  return ::testing::AssertionFailure()
+         << "written " << actual.size() << " bytes, expected " << expected.size()
+         << "; first difference at byte " << at << ", from byte " << from << ": " << near(actual)
+         << " instead of " << near(expected);
+}
+
+// A file in memory holding `bytes`, positioned at its start.
+inline int memory_file(std::string_view bytes) {
+  const int fd = memfd_create("midline-test", 0);
+  EXPECT_GE(fd, 0) << "memfd_create failed";
+  write_fully(fd, bytes);
+  lseek(fd, 0, SEEK_SET);
+  return fd;
+}
+
+// Everything in the file, whatever its current offset.
+inline std::string file_contents(int fd) {
+  std::string text;
+  char block[65536];
+  for (off_t at = 0;;) {
+    const ssize_t n = pread(fd, block, sizeof block, at);
+    if (n <= 0)
+      return text;
+    text.append(block, static_cast<std::size_t>(n));
+    at += n;
+  }
+}
+
+// Sends standard error (fd 2) to a memory file for as long as it lives.
+class stderr_capture {
+public:
+  stderr_capture() : file_(memory_file({})), saved_(dup(STDERR_FILENO)) {
+    std::fflush(stderr);
+    dup2(file_, STDERR_FILENO);
+  }
+  stderr_capture(const stderr_capture&) = delete;
+  stderr_capture& operator=(const stderr_capture&) = delete;
+  ~stderr_capture() {
+    restore();
+    close(file_);
+  }
+
+  // Ends the capture and returns what was written to standard error.
+  std::string text() {
+    restore();
+    return file_contents(file_);
+  }
+
+private:
+  void restore() {
+    if (saved_ < 0)
+      return;
+    std::fflush(stderr);
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+    saved_ = -1;
+  }
+
+  int file_;
+  int saved_;
+};
+
+class engine_test : public ::testing::Test {
+protected:
+  void SetUp() override {
+    settings = {};
+    engine = {};
+    run = {};
+    run.program_name = "midline";
+    attach_input(-1);
+    output_fd_ = memory_file({});
+    attach_output(output_fd_);
+    output.unbuffered = false;
+  }
+
+  void TearDown() override {
+    attach_output(STDOUT_FILENO);
+    attach_input(-1);
+    close(output_fd_);
+    for (const int fd : input_fds_)
+      close(fd);
+  }
+
+  // Makes `bytes` the current input, as a new input would be: the engine's own
+  // state is left as it is.
+  void feed(std::string_view bytes) {
+    input_fds_.push_back(memory_file(bytes));
+    attach_input(input_fds_.back());
+  }
+
+  int read_line() {
+    stderr_capture capture;
+    const int result = read_print_line();
+    errors_ += capture.text();
+    return result;
+  }
+
+  void schedule() {
+    stderr_capture capture;
+    run_schedule();
+    errors_ += capture.text();
+  }
+
+  // The text the last read left in the line buffer.
+  static std::string stored() { return {engine.line_buffer, engine.line_length}; }
+
+  // Everything written to standard output so far.
+  std::string written() {
+    flush_output();
+    return file_contents(output_fd_);
+  }
+
+  // Every diagnostic written by the reads and schedules so far.
+  const std::string& errors() const { return errors_; }
+
+private:
+  int output_fd_ = -1;
+  std::vector<int> input_fds_;
+  std::string errors_;
+};
+
+} // namespace midline::test_support

@@ -1,0 +1,193 @@
+// The print-line reader: what each read stores, measures and returns, the
+// warnings it writes, and the buffer limit.
+#include "engine_fixture.h"
+
+namespace midline::test_support {
+namespace {
+
+using namespace std::string_literals;
+
+const std::string overflow = "midline: line overflow!\n";
+
+std::string ignored(const char* octal) {
+  return "midline: \"\\"s + octal + "\" char ignored.\n";
+}
+
+struct expected_read {
+  int result;
+  std::string stored; // checked only when a print line is delivered
+  int lead;
+  int extent;
+};
+
+struct reader_case {
+  std::string name;
+  std::string input;
+  std::vector<expected_read> reads;
+  std::string errors = {};
+};
+
+void PrintTo(const reader_case& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class reader : public engine_test, public ::testing::WithParamInterface<reader_case> {};
+
+TEST_P(reader, stores_and_measures_each_print_line) {
+  const reader_case& c = GetParam();
+  feed(c.input);
+  for (std::size_t i = 0; i < c.reads.size(); ++i) {
+    SCOPED_TRACE("read " + std::to_string(i + 1));
+    const expected_read& want = c.reads[i];
+    EXPECT_EQ(read_line(), want.result);
+    if (want.result >= 0) {
+      EXPECT_EQ(stored(), want.stored);
+      EXPECT_EQ(engine.line_buffer[engine.line_length], '\0');
+    }
+    EXPECT_EQ(engine.lead, want.lead);
+    EXPECT_EQ(engine.extent, want.extent);
+  }
+  EXPECT_EQ(errors(), c.errors);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    edges, reader,
+    ::testing::Values(
+        reader_case{"leading_blanks", "   abc\n", {{6, "   abc\n", 3, 6}}},
+        reader_case{"leading_tab", "\tabc\n", {{11, spaces(8) + "abc\n", 8, 11}}},
+        reader_case{"inner_tab", "a\tb\n", {{9, "a" + spaces(7) + "b\n", 0, 9}}},
+        reader_case{"trailing_blanks_trimmed", "abc  \n", {{3, "abc\n", 0, 3}}},
+        reader_case{"overstrike_kept", "ab\b_\n", {{2, "ab\b_\n", 0, 2}}},
+        reader_case{"trailing_bs_trimmed", "abc\b\b\n", {{3, "abc\n", 0, 3}}},
+        reader_case{"blanks_after_bs_lower_the_column", "abc\b\b  \n", {{1, "abc\n", 0, 1}}},
+        reader_case{"overprinted_segments",
+                    "   hello\r     world\n",
+                    {{10, "   hello\r     world\n", 3, 10}}},
+        reader_case{"blank_first_segment", "   \r  abc\n", {{5, "\r  abc\n", 2, 5}}},
+        reader_case{"blank_last_segment", "      X\r  \n", {{7, "      X\r\n", 2, 7}}},
+        reader_case{"cr_before_cr_lf_in_file", "abc\r\r\n", {{3, "abc\r\n", 0, 3}}},
+        reader_case{"cr_lf_in_file", "   abc\r\n", {{6, "   abc\n", 3, 6}}},
+        reader_case{"empty_line", "\n", {{0, "\n", 0, 0}}},
+        reader_case{"blank_line", "    \n", {{0, "\n", 4, 0}}},
+        reader_case{"bs_over_leading_blanks", "  \b\bab\n", {{2, "  \b\bab\n", 2, 2}}},
+        reader_case{"bs_at_column_0", "\bX\n", {{0, "\bX\n", 0, 0}}},
+        reader_case{"tab_from_column_minus_1", "\b\tX\n", {{9, "\b" + spaces(9) + "X\n", 0, 9}}},
+        reader_case{"tab_from_column_minus_8",
+                    std::string(8, '\b') + "\tX\n",
+                    {{1, std::string(8, '\b') + spaces(8) + "X\n", 0, 1}}},
+        reader_case{"tab_from_column_minus_9",
+                    std::string(9, '\b') + "\tX\n",
+                    {{1, std::string(9, '\b') + spaces(9) + "X\n", 0, 1}}},
+        reader_case{"ff_ends_the_line", "ab\fcd\n", {{2, "ab\f", 0, 2}, {2, "cd\n", 0, 2}}},
+        reader_case{"last_line_without_end", "hello", {{5, "hello", 0, 5}, {-1, "", 0, 5}}},
+        reader_case{
+            "last_segments_without_end", "abc\rdef", {{3, "abc\rdef", 0, 3}, {-1, "", 0, 3}}},
+        reader_case{"cr_last_in_input", "abc\r", {{3, "abc\r", 0, 3}, {-1, "", 0, 3}}},
+        reader_case{"bs_x_last_in_input", "\bX", {{0, "\bX", 0, 0}, {-1, "", 0, 0}}},
+        reader_case{"blanks_last_in_input", "   ", {{-1, "", 3, 0}}},
+        reader_case{"no_printable_last_in_input", "  \r\t\b", {{-1, "", 2, 0}}},
+        reader_case{"empty_input", "", {{-1, "", 0, 0}, {-1, "", 0, 0}}},
+        reader_case{"ctrl_z_ends_input", "abc\n\032def\n", {{3, "abc\n", 0, 3}, {-1, "", 0, 0}}},
+        reader_case{"esc_ignored", "a\033b\n", {{2, "ab\n", 0, 2}}, ignored("33")},
+        reader_case{"utf8_bytes_ignored_one_by_one",
+                    "\xc3\xa9!\n",
+                    {{1, "!\n", 0, 1}},
+                    ignored("303") + ignored("251")},
+        reader_case{"vt_is_no_line_end", "a\vb\n", {{2, "ab\n", 0, 2}}, ignored("13")},
+        reader_case{"nul_and_del_ignored",
+                    "a\0b\x7f\n"s,
+                    {{2, "ab\n", 0, 2}},
+                    ignored("0") + ignored("177")}),
+    [](const auto& info) { return info.param.name; });
+
+const std::string full(line_limit, 'a');
+
+INSTANTIATE_TEST_SUITE_P(
+    buffer_limit, reader,
+    ::testing::Values(
+        reader_case{"1022_characters_and_lf_fit",
+                    std::string(1022, 'a') + "\n",
+                    {{1022, std::string(1022, 'a') + "\n", 0, 1022}}},
+        reader_case{"full_then_end", full, {{1023, full, 0, 1023}, {-1, "", 0, 1023}}},
+        reader_case{"lf_carried",
+                    full + "\nb\n",
+                    {{1023, full, 0, 1023}, {0, "\n", 0, 0}, {1, "b\n", 0, 1}},
+                    overflow},
+        reader_case{"ff_carried",
+                    full + "\fb\n",
+                    {{1023, full, 0, 1023}, {0, "\f", 0, 0}, {1, "b\n", 0, 1}},
+                    overflow},
+        reader_case{
+            "cr_carried", full + "\rXY\n", {{1023, full, 0, 1023}, {2, "\rXY\n", 0, 2}}, overflow},
+        reader_case{"printable_carried_then_end",
+                    full + "x",
+                    {{1023, full, 0, 1023}, {1, "x", 0, 1}, {-1, "", 0, 1}},
+                    overflow},
+        reader_case{"blank_carried_from_leading_run",
+                    spaces(1100) + "x\n",
+                    {{0, "", 1023, 0}, {78, spaces(77) + "x\n", 77, 78}},
+                    overflow},
+        reader_case{"tab_that_does_not_fit_whole_carried",
+                    std::string(1020, 'a') + "\tx\n",
+                    {{1020, std::string(1020, 'a'), 0, 1020}, {9, spaces(8) + "x\n", 8, 9}},
+                    overflow},
+        reader_case{"tab_carried_from_leading_run",
+                    spaces(1020) + "\tx\n",
+                    {{0, "", 1020, 0}, {9, spaces(8) + "x\n", 8, 9}},
+                    overflow},
+        reader_case{"limit_counts_every_segment",
+                    std::string(1000, 'a') + "\r" + std::string(100, 'b') + "\n",
+                    {{1000, std::string(1000, 'a') + "\r" + std::string(22, 'b'), 0, 1000},
+                     {78, std::string(78, 'b') + "\n", 0, 78}},
+                    overflow}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(engine_test, diagnostics_begin_with_the_program_name) {
+  run.program_name = "centre";
+  feed(full + "\x1b\n");
+  EXPECT_EQ(read_line(), 1023);
+  EXPECT_EQ(errors(), "centre: \"\\33\" char ignored.\ncentre: line overflow!\n");
+}
+
+TEST_F(engine_test, indent_from_text_takes_the_lead_of_the_next_line_only) {
+  settings.indent_from_text = true;
+  feed("    a\n  x\n");
+  EXPECT_EQ(read_line(), 5);
+  EXPECT_EQ(settings.indent, 4);
+  EXPECT_FALSE(settings.indent_from_text);
+  EXPECT_EQ(read_line(), 3);
+  EXPECT_EQ(settings.indent, 4);
+}
+
+TEST_F(engine_test, indent_from_text_at_the_end_of_the_input) {
+  settings.indent = 7;
+  settings.indent_from_text = true;
+  feed("");
+  EXPECT_EQ(read_line(), -1);
+  EXPECT_EQ(settings.indent, 0);
+  EXPECT_FALSE(settings.indent_from_text);
+
+  settings.indent_from_text = true;
+  feed("   ");
+  EXPECT_EQ(read_line(), -1);
+  EXPECT_EQ(settings.indent, 3);
+  EXPECT_FALSE(settings.indent_from_text);
+}
+
+TEST_F(engine_test, read_after_a_delivered_last_line_reads_nothing_and_changes_nothing) {
+  feed("  hello");
+  ASSERT_EQ(read_line(), 7);
+  settings.indent = 9;
+  settings.indent_from_text = true;
+  feed("next\n"); // only the pending end may answer the next read
+  EXPECT_EQ(read_line(), -1);
+  EXPECT_EQ(engine.lead, 2);
+  EXPECT_EQ(engine.extent, 7);
+  EXPECT_EQ(settings.indent, 9);
+  EXPECT_TRUE(settings.indent_from_text);
+  EXPECT_EQ(read_line(), 4);
+  EXPECT_EQ(stored(), "next\n");
+}
+
+} // namespace
+} // namespace midline::test_support

@@ -1,0 +1,296 @@
+// The stream schedule: head copy, centring phase and tail copy over one input,
+// the raw-line reader's pieces, and what one input leaves for the next.
+#include "engine_fixture.h"
+
+#include <array>
+
+namespace midline::test_support {
+namespace {
+
+using namespace std::string_literals;
+
+const std::string overflow = "midline: line overflow!\n";
+const std::string full(line_limit, 'a');
+
+struct schedule_case {
+  std::string name;
+  std::string input;
+  std::string written;
+  std::uint16_t first_line = 1;
+  std::uint32_t line_count = unlimited_line_count;
+  std::string errors = {};
+  std::int16_t width = 65;
+  std::int16_t indent = 0;
+};
+
+void PrintTo(const schedule_case& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class schedule_phases : public engine_test, public ::testing::WithParamInterface<schedule_case> {};
+
+TEST_P(schedule_phases, writes_the_input_copied_and_centred) {
+  const schedule_case& c = GetParam();
+  settings.first_line = c.first_line;
+  settings.line_count = c.line_count;
+  settings.width = c.width;
+  settings.indent = c.indent;
+  feed(c.input);
+  schedule();
+  EXPECT_TRUE(same_bytes(written(), c.written));
+  EXPECT_EQ(errors(), c.errors);
+}
+
+// A line of the copy phases that the print-line reader would change or reject.
+const std::string raw_line = "\ta\0b\x1b\x7f\xe9\b\f  \rz  \n"s;
+
+std::string repeated(const std::string& line, std::size_t times) {
+  std::string text;
+  text.reserve(line.size() * times);
+  for (std::size_t i = 0; i < times; ++i)
+    text += line;
+  return text;
+}
+
+// Print lines of blanks, tabs and printable characters only, in an input long
+// enough to be taken in bulk.
+const std::string long_line = "  " + std::string(40, 'p') + "\t" + std::string(30, 'q') + "\n";
+const std::string long_text = std::string(40, 'p') + spaces(6) + std::string(30, 'q');
+const std::string plain_lines =
+    "\tabc\n"s + "a\tb\n" + "  \t x\t \t\n" + "\t\t\n" + "ab  \f" + "  cd \r\n" + long_line + "x\n";
+
+// What the lines above become behind the given spaces (the blank line has none).
+std::string plain_lines_shifted(const std::array<std::size_t, 7>& shift) {
+  return spaces(shift[0]) + "abc\n" + spaces(shift[1]) + "a       b\n" + spaces(shift[2]) + "x\n" +
+         "\n" + spaces(shift[3]) + "ab\f" + spaces(shift[4]) + "cd\n" + spaces(shift[5]) +
+         long_text + "\n" + spaces(shift[6]) + "x\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    plain_lines, schedule_phases,
+    ::testing::Values(schedule_case{.name = "centred",
+                                    .input = plain_lines,
+                                    .written = plain_lines_shifted({31, 28, 32, 31, 31, 0, 32})},
+                      schedule_case{.name = "behind_a_margin",
+                                    .input = plain_lines,
+                                    .written = plain_lines_shifted({11, 8, 12, 12, 12, 3, 12}),
+                                    .width = 20,
+                                    .indent = 3},
+                      schedule_case{.name = "room_wraps_negative",
+                                    .input = plain_lines,
+                                    .written = plain_lines_shifted({0, 0, 0, 0, 0, 0, 0}),
+                                    .width = 30000,
+                                    .indent = -30000},
+                      schedule_case{.name = "rejected_character_among_them",
+                                    .input = repeated("a\n", 40) + "b\033c\n" + repeated("a\n", 40),
+                                    .written = repeated(spaces(32) + "a\n", 40) + spaces(31) +
+                                               "bc\n" + repeated(spaces(32) + "a\n", 40),
+                                    .errors = "midline: \"\\33\" char ignored.\n"},
+                      schedule_case{.name = "tail_copy_in_text_mode",
+                                    .input = repeated("ab\r\n", 50) + "c\rd\r\n" +
+                                             repeated("ef\r\n", 50) + "\032after\n",
+                                    .written = repeated("ab\n", 50) + "c\rd\n" +
+                                               repeated("ef\n", 50),
+                                    .line_count = 0}),
+    [](const auto& info) { return info.param.name; });
+
+INSTANTIATE_TEST_SUITE_P(
+    phases, schedule_phases,
+    ::testing::Values(
+        schedule_case{.name = "empty_input", .input = "", .written = ""},
+        schedule_case{.name = "head_copy_before_first_line",
+                      .input = "one\ntwo\nabc\n",
+                      .written = "one\ntwo\n" + spaces(31) + "abc\n",
+                      .first_line = 3},
+        schedule_case{.name = "head_copy_counts_lf_only",
+                      .input = "a\fb\nc\n",
+                      .written = "a\fb\n" + spaces(32) + "c\n",
+                      .first_line = 2},
+        schedule_case{.name = "head_copy_long_line_counts_once",
+                      .input = std::string(2000, 'x') + "\nc\n",
+                      .written = std::string(2000, 'x') + "\n" + spaces(32) + "c\n",
+                      .first_line = 2},
+        schedule_case{.name = "head_copy_piece_cut_after_ff_ends_no_line",
+                      .input = std::string(1022, 'x') + "\fb\nc\n",
+                      .written = std::string(1022, 'x') + "\fb\n" + spaces(32) + "c\n",
+                      .first_line = 2},
+        schedule_case{.name = "head_copy_full_piece_then_lf_counts_once",
+                      .input = full + "\nc\n",
+                      .written = full + "\n" + spaces(32) + "c\n",
+                      .first_line = 2},
+        schedule_case{.name = "first_line_past_the_end",
+                      .input = "a\n\tb  \nlast",
+                      .written = "a\n\tb  \nlast",
+                      .first_line = 10},
+        schedule_case{.name = "line_count_0",
+                      .input = "  a\n\tb  \nlast",
+                      .written = "  a\n\tb  \nlast",
+                      .line_count = 0},
+        schedule_case{.name = "line_count_2_ff_ends_a_print_line",
+                      .input = "a\fb\nc\n  d\n",
+                      .written = spaces(32) + "a\f" + spaces(32) + "b\nc\n  d\n",
+                      .line_count = 2},
+        schedule_case{.name = "tail_copy_last_line_without_lf",
+                      .input = "a\nrest",
+                      .written = spaces(32) + "a\nrest",
+                      .line_count = 1},
+        schedule_case{.name = "overprinted_and_plain_lines_in_turn",
+                      .input = "abc\n  a\rb\nabc\n",
+                      .written = spaces(31) + "abc\n" + spaces(31) + "  a\r" + spaces(31) + "b\n" +
+                                 spaces(31) + "abc\n"},
+        schedule_case{.name = "centred_last_line_without_lf",
+                      .input = "hello",
+                      .written = spaces(30) + "hello"},
+        schedule_case{.name = "copy_phases_change_nothing_and_warn_of_nothing",
+                      .input = raw_line + raw_line + std::string(1500, 'y') + raw_line,
+                      .written = raw_line + raw_line + std::string(1500, 'y') + raw_line,
+                      .first_line = 2,
+                      .line_count = 0},
+        schedule_case{.name = "copy_phases_in_text_mode",
+                      .input = "x\r\ny\rz\r\n\032after\n",
+                      .written = "x\ny\rz\n",
+                      .first_line = 2,
+                      .line_count = 0},
+        schedule_case{.name = "centring_in_text_mode",
+                      .input = "ab\r\n\032cd\n",
+                      .written = spaces(31) + "ab\n"},
+        schedule_case{
+            .name = "bs_x_last_in_input_written_unchanged", .input = "\bX", .written = "\bX"},
+        schedule_case{.name = "blanks_last_in_input_not_written",
+                      .input = "a\n  \t\b",
+                      .written = spaces(32) + "a\n"},
+        schedule_case{.name = "limit_carries_lf_into_the_next_print_line",
+                      .input = full + "\nb\n",
+                      .written = full + "\n" + spaces(32) + "b\n",
+                      .errors = overflow},
+        schedule_case{.name = "limit_carries_lf_into_the_tail_copy",
+                      .input = full + "\nb\n",
+                      .written = full + "\nb\n",
+                      .line_count = 1,
+                      .errors = overflow}),
+    [](const auto& info) { return info.param.name; });
+
+struct piece {
+  int result;
+  std::string stored;
+};
+
+TEST_F(engine_test, raw_line_reader_delivers_pieces_of_at_most_1023) {
+  feed(std::string(2000, 'x') + "\n" + full + "\n" + "a\0b\n"s + "end");
+  const piece pieces[] = {{'x', std::string(1023, 'x')},
+                          {'\n', std::string(977, 'x') + "\n"},
+                          {'a', full},
+                          {'\n', "\n"},
+                          {'\n', "a\0b\n"s},
+                          {'d', "end"}};
+  for (const piece& want : pieces) {
+    EXPECT_EQ(read_raw_line(), want.result);
+    EXPECT_EQ(stored(), want.stored);
+    EXPECT_EQ(engine.line_buffer[engine.line_length], '\0');
+  }
+  feed("more\n"); // the pending end answers without reading
+  EXPECT_EQ(read_raw_line(), -1);
+  EXPECT_EQ(read_raw_line(), '\n');
+  EXPECT_EQ(stored(), "more\n");
+}
+
+TEST_F(engine_test, indent_from_text_applies_to_the_line_that_sets_it) {
+  settings.indent_from_text = true;
+  feed("    a\nb\n");
+  schedule();
+  EXPECT_EQ(written(), spaces(4 + 32) + "a\n" + spaces(4 + 32) + "b\n");
+}
+
+TEST_F(engine_test, default_line_count_centres_every_line) {
+  feed(repeated("a\n", 70000));
+  schedule();
+  EXPECT_TRUE(same_bytes(written(), repeated(spaces(32) + "a\n", 70000)));
+}
+
+TEST_F(engine_test, explicit_line_count_centres_at_most_that_many) {
+  settings.line_count = 65535;
+  feed(repeated("a\n", 70000));
+  schedule();
+  EXPECT_TRUE(
+      same_bytes(written(), repeated(spaces(32) + "a\n", 65535) + repeated("a\n", 70000 - 65535)));
+}
+
+// The CR of the last line but one is the last byte of the first read of the
+// input, its LF the first byte of the second.
+constexpr std::size_t lines_before = (input_buffer_size - 4) / 4;
+static_assert(lines_before * 4 + 3 == input_buffer_size - 1);
+
+std::string straddling_input() {
+  return repeated("abc\n", lines_before) + "xyz\r\nend\n";
+}
+
+std::string straddling_copied() {
+  return repeated("abc\n", lines_before) + "xyz\nend\n";
+}
+
+std::string straddling_centred() {
+  return repeated(spaces(31) + "abc\n", lines_before) + spaces(31) + "xyz\n" + spaces(31) + "end\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(cr_lf_across_a_refill, schedule_phases,
+                         ::testing::Values(schedule_case{.name = "head_copy",
+                                                         .input = straddling_input(),
+                                                         .written = straddling_copied(),
+                                                         .first_line = 65535},
+                                           schedule_case{.name = "centring",
+                                                         .input = straddling_input(),
+                                                         .written = straddling_centred()},
+                                           schedule_case{.name = "tail_copy",
+                                                         .input = straddling_input(),
+                                                         .written = straddling_copied(),
+                                                         .line_count = 0}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST_F(engine_test, each_input_begins_with_the_print_line_end_clear) {
+  settings.line_count = 1;
+  feed("hello"); // its last print line leaves the end pending
+  schedule();
+  feed("x\ny\n");
+  schedule();
+  EXPECT_EQ(written(), spaces(30) + "hello" + spaces(32) + "x\ny\n");
+}
+
+TEST_F(engine_test, each_input_begins_with_the_raw_line_end_clear) {
+  feed("abc");
+  ASSERT_EQ(read_raw_line(), 'c'); // leaves the end pending
+  settings.first_line = 2;
+  feed("x\ny\n");
+  schedule();
+  EXPECT_EQ(written(), "x\n" + spaces(32) + "y\n");
+}
+
+TEST_F(engine_test, carried_character_stays_with_its_input) {
+  feed(full + "\nz\n");
+  ASSERT_EQ(read_line(), 1023); // the LF waits to be read
+  feed("x\n");
+  schedule();
+  EXPECT_EQ(written(), spaces(32) + "x\n");
+  EXPECT_EQ(errors(), overflow);
+}
+
+TEST_F(engine_test, rewound_input_is_read_afresh) {
+  feed(full + "\nz\n");
+  ASSERT_EQ(read_line(), 1023); // the LF waits to be read
+  rewind_input();
+  schedule();
+  EXPECT_EQ(written(), full + "\n" + spaces(32) + "z\n");
+  EXPECT_EQ(errors(), overflow + overflow);
+}
+
+TEST_F(engine_test, last_centred_line_at_the_limit_leaves_nothing_to_the_next_input) {
+  settings.line_count = 1;
+  feed(full + "\n");
+  schedule();
+  feed("x\ny\n");
+  schedule();
+  EXPECT_EQ(written(), full + "\n" + spaces(32) + "x\ny\n");
+  EXPECT_EQ(errors(), overflow);
+}
+
+} // namespace
+} // namespace midline::test_support
