@@ -1,0 +1,107 @@
+// Ordinary lines are centred in bulk, straight from the input buffer; every
+// other line goes through the print-line reader and the centred writer. The
+// two must agree byte for byte. Unbuffered output (as for a terminal) turns
+// the bulk path off, so each input is centred both ways and compared.
+#include "engine_fixture.h"
+
+#include <random>
+#include <span>
+
+namespace midline::test_support {
+namespace {
+
+struct bulk_settings {
+  std::int16_t width;
+  std::int16_t indent;
+};
+
+constexpr bulk_settings settings_to_try[] = {
+    {65, 0}, {20, 0}, {40, 7}, {0, 0}, {-1, 0}, {30000, -30000}, {-32768, 30000}, {80, 75},
+};
+
+class bulk_path_test : public engine_test {
+protected:
+  std::string centre(std::string_view text, bulk_settings chosen, bool one_by_one) {
+    settings = {};
+    settings.width = chosen.width;
+    settings.indent = chosen.indent;
+    const int out = memory_file({});
+    attach_output(out);
+    output.unbuffered = one_by_one;
+    feed(text);
+    schedule();
+    flush_output();
+    std::string written = file_contents(out);
+    close(out);
+    return written;
+  }
+
+  void expect_same_both_ways(std::string_view text,
+                             std::span<const bulk_settings> to_try = settings_to_try) {
+    for (const bulk_settings chosen : to_try) {
+      const std::string bulk = centre(text, chosen, false);
+      const std::string one_by_one = centre(text, chosen, true);
+      EXPECT_TRUE(same_bytes(bulk, one_by_one))
+          << "width " << chosen.width << ", indent " << chosen.indent << ", input "
+          << ::testing::PrintToString(std::string(text.substr(0, 200)));
+    }
+  }
+};
+
+TEST_F(bulk_path_test, agrees_on_lines_chosen_for_their_edges) {
+  const std::string lines[] = {
+      "hello world\n",
+      "   indented\n",
+      "\ttab first\n",
+      " \t \tmixed lead\n",
+      "a\tb\tc\n",
+      "trailing blanks   \n",
+      "trailing tab\t\n",
+      "   \t  \n",
+      "\n",
+      "form feed\fnext\n",
+      "cr lf\r\nnext\r\n",
+      "bold B\bBO\bOL\bLD\bD\n",
+      "_\bu_\bn_\bd_\be_\br\n",
+      "\bX at column minus one\n",
+      "  \b\bab\n",
+      "abc\b\b  \n",
+      "x\b\b\b\b\b\b\b\b\tX\n",
+      "tab after bs\b\tx\n",
+      "over\rprint\n",
+      "esc \033 dropped\n",
+      std::string(62, 'a') + "\n",
+      std::string(63, 'a') + "\n",
+      std::string(64, 'a') + "\n",
+      std::string(63, ' ') + "x\n",
+      std::string(1005, 'b') + "\n",
+      std::string(1022, 'c') + "\n",
+      std::string(1030, 'd') + "\n",
+      std::string(126, '\t') + "x\n",
+      "no line end",
+  };
+  for (const std::string& line : lines) {
+    expect_same_both_ways(line);
+    expect_same_both_ways(line + line + "tail\n");
+  }
+}
+
+// Lines drawn from the bytes that shape a print line, at lengths around the
+// bulk path's 64-byte blocks and its column bound.
+TEST_F(bulk_path_test, agrees_on_random_lines) {
+  std::mt19937 draw(20261212);
+  const std::string alphabet = "    aaaaxx__\t\b\b\r\n\f\033";
+  std::string text;
+  for (int line = 0; line < 3000; ++line) {
+    const int length = std::uniform_int_distribution<int>(0, line % 10 == 0 ? 1100 : 140)(draw);
+    for (int i = 0; i < length; ++i)
+      text += alphabet[std::uniform_int_distribution<std::size_t>(0, alphabet.size() - 1)(draw)];
+    text += "\n";
+  }
+  // The wrap-around settings shift every line by thousands of blanks: the
+  // table above covers them.
+  expect_same_both_ways(text, std::span(settings_to_try).first(4));
+}
+
+} // namespace
+} // namespace midline::test_support
