@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace midline {
@@ -12,6 +13,10 @@ struct name_case {
   std::string arg0;
   std::string name;
 };
+
+void PrintTo(const name_case& c, std::ostream* os) {
+  *os << '"' << c.arg0 << "\" gives \"" << c.name << '"';
+}
 
 class program_name_table : public testing::TestWithParam<name_case> {};
 
