@@ -1,0 +1,416 @@
+// Fuzzes the centring engine through the same fd-level text-mode input and
+// buffered output that a real run uses, two inputs in a row so that state left
+// over from the first shows in the second, and checks what must hold for every
+// input beyond not crashing. An input may arrive in short reads, as from a
+// pipe, so that a line or a CR LF pair can straddle two of them.
+//
+// A fuzz input is a header and the text of the two inputs:
+//   bytes 0-1   width (signed, little-endian)
+//   bytes 2-3   indent (signed)
+//   bytes 4-5   first_line (unsigned)
+//   bytes 6-7   line_count (unsigned)
+//   byte  8     bit 0: indent_from_text; bit 1: no line limit;
+//               bit 2: the second input repeats the first
+//   bytes 9-10  length of the first input, modulo the number of bytes left + 1
+//   byte  11    largest read of the input in bytes; 0: the whole input at once
+//               (as also for an input over 64 KiB)
+//   the rest    the first input, then the second
+
+#include "driver/settings.h"
+#include "engine/engine_state.h"
+#include "engine/stream_schedule.h"
+#include "engine/text_input.h"
+#include "engine/text_output.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+using midline::option_settings;
+using midline::settings;
+
+constexpr std::size_t header_size = 12;
+constexpr unsigned flag_indent_from_text = 1;
+constexpr unsigned flag_unlimited = 2;
+constexpr unsigned flag_repeat = 4;
+constexpr int most_blanks_of_a_tab = 15; // from a column of -1 to -7
+// Short reads come from the records of a socket, which must all fit in its buffer.
+constexpr std::size_t most_reads = 64;
+constexpr std::size_t most_read_input = 64 * 1024;
+
+FILE* harness_report = nullptr; // standard error as it was before the engine's was silenced
+int input_fd = -1;
+int output_fd = -1;
+option_settings checked; // the settings the input under check started with
+
+[[noreturn]] void fail(const char* what) {
+  std::fprintf(harness_report,
+               "engine invariant violated: %s\n(width %d, indent %d, indent_from_text %d, "
+               "first_line %u, line_count %u)\n",
+               what, checked.width, checked.indent, checked.indent_from_text ? 1 : 0,
+               checked.first_line, static_cast<unsigned>(checked.line_count));
+  std::abort();
+}
+
+// ---- Running the engine ----
+
+void rewrite(int fd, std::string_view bytes) {
+  if (ftruncate(fd, 0) != 0 || lseek(fd, 0, SEEK_SET) != 0)
+    fail("cannot reset a memory file");
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0)
+      fail("cannot write a memory file");
+    done += static_cast<std::size_t>(n);
+  }
+  if (lseek(fd, 0, SEEK_SET) != 0)
+    fail("cannot rewind a memory file");
+}
+
+std::string read_all(int fd) {
+  const off_t size = lseek(fd, 0, SEEK_END);
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  if (size > 0 && pread(fd, bytes.data(), bytes.size(), 0) != size)
+    fail("cannot read the output back");
+  return bytes;
+}
+
+// A socket whose reads give `raw` in records of at most `read_size` bytes.
+int open_short_reads(std::string_view raw, std::size_t read_size) {
+  int ends[2];
+  if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0)
+    fail("cannot open a socket pair");
+  read_size = std::max(read_size, (raw.size() + most_reads - 1) / most_reads);
+  for (std::size_t at = 0; at < raw.size(); at += read_size) {
+    const std::size_t n = std::min(read_size, raw.size() - at);
+    if (write(ends[1], raw.data() + at, n) != static_cast<ssize_t>(n))
+      fail("cannot write to a socket");
+  }
+  close(ends[1]);
+  return ends[0];
+}
+
+// Processes one input the way the driver does: attach, schedule, flush.
+std::string run_input(std::string_view raw, std::size_t read_size) {
+  const bool short_reads = read_size > 0 && raw.size() <= most_read_input;
+  int fd = input_fd;
+  if (short_reads)
+    fd = open_short_reads(raw, read_size);
+  else
+    rewrite(input_fd, raw);
+  midline::attach_input(fd);
+  rewrite(output_fd, {});
+  midline::attach_output(output_fd);
+  midline::run_schedule();
+  midline::flush_output();
+  if (short_reads)
+    close(fd);
+  if (midline::output_failed())
+    fail("writing to a memory file failed");
+  return read_all(output_fd);
+}
+
+// ---- What the input looks like after the text-mode rules ----
+
+std::string text_mode(std::string_view raw) {
+  std::string text;
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] == midline::ctrl_z)
+      break;
+    // A CR right before LF arrives as that LF alone.
+    if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n')
+      continue;
+    text += raw[i];
+  }
+  return text;
+}
+
+bool is_printable(char c) {
+  return c > ' ' && c <= '~';
+}
+
+bool is_line_end(char c) {
+  return c == '\n' || c == '\f';
+}
+
+// Characters the print-line reader keeps; it drops every other one with a warning.
+bool is_accepted(char c) {
+  return (c >= ' ' && c <= '~') || c == '\b' || c == '\t' || c == '\r' || is_line_end(c);
+}
+
+std::string printable_only(std::string_view text) {
+  std::string kept;
+  std::copy_if(text.begin(), text.end(), std::back_inserter(kept), is_printable);
+  return kept;
+}
+
+// ---- Print lines: every phase keeps their boundaries ----
+
+// Takes the text up to and including the next LF or FF, or all of it.
+std::string_view take_line(std::string_view& text) {
+  const auto end = std::find_if(text.begin(), text.end(), is_line_end);
+  const std::size_t n =
+      end == text.end() ? text.size() : static_cast<std::size_t>(end - text.begin()) + 1;
+  const std::string_view line = text.substr(0, n);
+  text.remove_prefix(n);
+  return line;
+}
+
+// Takes the text up to and including the next CR, or all of it.
+std::string_view take_segment(std::string_view& line) {
+  const std::size_t cr = line.find('\r');
+  const std::size_t n = cr == std::string_view::npos ? line.size() : cr + 1;
+  const std::string_view segment = line.substr(0, n);
+  line.remove_prefix(n);
+  return segment;
+}
+
+// More than the print-line reader can store of `line` only if this exceeds the
+// buffer limit: every accepted character stores one byte, a tab at most 15.
+std::size_t storage_bound(std::string_view line) {
+  std::size_t bound = 0;
+  for (const char c : line) {
+    if (c == '\t')
+      bound += most_blanks_of_a_tab;
+    else if (is_accepted(c))
+      ++bound;
+  }
+  return bound;
+}
+
+// One segment of a print line as the reader stores it.
+struct stored_segment {
+  std::string text; // tabs expanded, rejected characters gone, trailing blanks and BS trimmed
+  int leading = 0;  // blank columns of the leading run
+  char terminator = 0;
+};
+
+int blanks_of_tab(int column) {
+  return 8 - column % 8; // the remainder takes the sign of the column
+}
+
+// Adds one accepted character to the segment's text; returns its new column.
+int store_char(std::string& text, int column, char c) {
+  if (c == '\t') {
+    const int n = blanks_of_tab(column);
+    text.append(static_cast<std::size_t>(n), ' ');
+    return column + n;
+  }
+  text += c;
+  return c == '\b' ? column - 1 : column + 1;
+}
+
+stored_segment store_segment(std::string_view raw) {
+  stored_segment s;
+  if (!raw.empty() && (raw.back() == '\r' || is_line_end(raw.back()))) {
+    s.terminator = raw.back();
+    raw.remove_suffix(1);
+  }
+  int column = 0;
+  bool leading_run = true;
+  for (const char c : raw) {
+    if (!is_accepted(c))
+      continue;
+    leading_run = leading_run && (c == ' ' || c == '\t');
+    column = store_char(s.text, column, c);
+    if (leading_run)
+      s.leading = column;
+  }
+  while (!s.text.empty() && (s.text.back() == ' ' || s.text.back() == '\b'))
+    s.text.pop_back();
+  return s;
+}
+
+bool is_visible(const stored_segment& s) {
+  return !s.text.empty();
+}
+
+// ---- The invariants ----
+
+// Nothing visible is lost or invented.
+void check_printables(std::string_view text, std::string_view out) {
+  if (printable_only(out) != printable_only(text))
+    fail("the printable characters of the output differ from those of the input");
+}
+
+std::size_t count_lf(std::string_view text) {
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// Lines as the head copy counts them: ended by LF only, a last line without LF counted too.
+std::size_t line_total(std::string_view text) {
+  return count_lf(text) + (!text.empty() && text.back() != '\n' ? 1 : 0);
+}
+
+// With nothing to centre, the output is the input after the text-mode rules.
+void check_copy_only(std::string_view text, std::string_view out, const option_settings& s) {
+  if ((s.line_count == 0 || s.first_line > line_total(text)) && out != text)
+    fail("an input with nothing to centre was not copied byte for byte");
+}
+
+// Where the head copy ends: after the LF of line first_line - 1, or npos when
+// the input has no such line.
+std::size_t head_end(std::string_view text, std::uint16_t first_line) {
+  std::size_t at = 0;
+  for (unsigned line = 1; line < first_line; ++line) {
+    const std::size_t lf = text.find('\n', at);
+    if (lf == std::string_view::npos)
+      return std::string_view::npos;
+    at = lf + 1;
+  }
+  return at;
+}
+
+std::string expected_segment(const stored_segment& s, std::size_t shift, int lead) {
+  std::string out(shift, ' ');
+  if (is_visible(s))
+    out += s.text.substr(static_cast<std::size_t>(lead));
+  if (s.terminator != 0)
+    out += s.terminator;
+  return out;
+}
+
+std::string written_unchanged(const std::vector<stored_segment>& segments) {
+  std::string out;
+  for (const auto& s : segments)
+    out += s.text + (s.terminator != 0 ? std::string(1, s.terminator) : "");
+  return out;
+}
+
+// The shift that the first segment's output implies; negative when none can.
+long implied_shift(const stored_segment& first, std::string_view out, int lead) {
+  const std::size_t spaces = std::min(out.find_first_not_of(' '), out.size());
+  return static_cast<long>(spaces) - (is_visible(first) ? first.leading - lead : 0);
+}
+
+// A centred print line is either written as stored (its text width is not
+// positive), or every CR-separated segment is written as one common shift of
+// spaces and its stored text without the `lead` blanks that all segments
+// share; a segment stored empty is the shift and its terminator alone. The
+// shift is read from the first segment's output and the whole line must then
+// match. With width and indent in 0..1000 and indent_from_text off, the shift
+// is indent plus a pad of 0 to width / 2.
+void check_centred_line(std::string_view line, std::string_view out, const option_settings& s) {
+  std::vector<stored_segment> segments;
+  int lead = INT16_MAX;
+  while (!line.empty() || segments.empty() || segments.back().terminator == '\r') {
+    segments.push_back(store_segment(take_segment(line)));
+    lead = std::min(lead, segments.back().leading);
+  }
+  if (out == written_unchanged(segments))
+    return;
+  const long shift = implied_shift(segments.front(), out, lead);
+  std::string centred;
+  for (const auto& segment : segments)
+    centred += expected_segment(segment, static_cast<std::size_t>(std::max(shift, 0L)), lead);
+  if (shift < 0 || out != centred)
+    fail("a centred print line is not its stored text with every segment shifted alike");
+  const bool in_range = s.width >= 0 && s.width <= 1000 && s.indent >= 0 && s.indent <= 1000;
+  if (in_range && !s.indent_from_text && (shift < s.indent || shift > s.indent + s.width / 2))
+    fail("the pad of a centred print line exceeds half the width");
+}
+
+// Head copied unchanged, the centred print lines centred, the tail copied
+// unchanged. Print lines are found in the output the way they are in the
+// input, by cutting after every LF and FF: every phase writes each LF and FF
+// of the input once and in order, and adds none, so the n-th piece of the
+// output comes from the n-th piece of the input. The head ends after the LF of
+// line first_line - 1; the next line_count pieces are centred print lines. The
+// check stops at the first piece that could meet the buffer limit, where the
+// reader splits a print line and the pieces no longer match the count.
+void check_layout(std::string_view text, std::string_view out, const option_settings& s) {
+  const std::size_t head = head_end(text, s.first_line);
+  if (head == std::string_view::npos)
+    return;
+  if (out.substr(0, head) != text.substr(0, head))
+    fail("the head copy changed the text");
+  text.remove_prefix(head);
+  out.remove_prefix(head);
+  for (std::uint32_t centred = 0;
+       !text.empty() && (s.line_count == midline::unlimited_line_count || centred < s.line_count);
+       ++centred) {
+    const std::string_view line = take_line(text);
+    if (storage_bound(line) > midline::line_limit)
+      return;
+    const bool delivered = is_line_end(line.back()) || !printable_only(line).empty();
+    if (!delivered) {
+      if (!out.empty())
+        fail("output follows a last line that holds nothing to centre");
+      return;
+    }
+    check_centred_line(line, take_line(out), s);
+  }
+  if (out != text)
+    fail("the tail copy changed the text");
+}
+
+std::string check_input(std::string_view raw, std::size_t read_size) {
+  checked = settings;
+  const std::string out = run_input(raw, read_size);
+  const std::string text = text_mode(raw);
+  check_printables(text, out);
+  check_copy_only(text, out, checked);
+  check_layout(text, out, checked);
+  return out;
+}
+
+// ---- The fuzz input ----
+
+std::uint16_t read16(const std::uint8_t* p) {
+  return static_cast<std::uint16_t>(p[0] | p[1] << 8);
+}
+
+option_settings settings_from(const std::uint8_t* header) {
+  option_settings s;
+  s.width = static_cast<std::int16_t>(read16(header));
+  s.indent = static_cast<std::int16_t>(read16(header + 2));
+  s.first_line = read16(header + 4);
+  s.line_count =
+      (header[8] & flag_unlimited) != 0 ? midline::unlimited_line_count : read16(header + 6);
+  s.indent_from_text = (header[8] & flag_indent_from_text) != 0;
+  return s;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  input_fd = memfd_create("midline-fuzz-input", 0);
+  output_fd = memfd_create("midline-fuzz-output", 0);
+  // The engine's warnings would drown the fuzzer's own report, which keeps
+  // the original standard error.
+  harness_report = stderr;
+  stderr = std::fopen("/dev/null", "w");
+  if (input_fd < 0 || output_fd < 0 || stderr == nullptr)
+    fail("cannot set up the memory files");
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < header_size)
+    return -1;
+  settings = settings_from(data);
+  const bool repeat = (data[8] & flag_repeat) != 0;
+  const std::string_view rest(reinterpret_cast<const char*>(data + header_size),
+                              size - header_size);
+  const std::size_t split = repeat ? rest.size() : read16(data + 9) % (rest.size() + 1);
+  const std::size_t read_size = data[11];
+  const bool settings_fixed = !settings.indent_from_text;
+  const std::string first = check_input(rest.substr(0, split), read_size);
+  const std::string second = check_input(repeat ? rest : rest.substr(split), read_size);
+  if (repeat && settings_fixed && first != second)
+    fail("the same input gave a different output the second time");
+  return 0;
+}
