@@ -1,6 +1,7 @@
 #include "driver/option_parser.h"
 #include "driver/run_state.h"
 #include "driver/settings.h"
+#include "support/capture.h"
 
 #include <gtest/gtest.h>
 
@@ -14,42 +15,7 @@
 namespace midline {
 namespace {
 
-// Collects what is written to standard error (file descriptor 2) meanwhile.
-class stderr_capture {
-public:
-  stderr_capture() : file_(std::tmpfile()), saved_(dup(STDERR_FILENO)) {
-    std::fflush(stderr);
-    dup2(fileno(file_), STDERR_FILENO);
-  }
-  stderr_capture(const stderr_capture&) = delete;
-  stderr_capture& operator=(const stderr_capture&) = delete;
-  ~stderr_capture() {
-    restore();
-    std::fclose(file_);
-  }
-
-  std::string text() {
-    restore();
-    std::string result;
-    std::rewind(file_);
-    for (int c = std::getc(file_); c != EOF; c = std::getc(file_))
-      result.push_back(static_cast<char>(c));
-    return result;
-  }
-
-private:
-  void restore() {
-    if (saved_ < 0)
-      return;
-    std::fflush(stderr);
-    dup2(saved_, STDERR_FILENO);
-    close(saved_);
-    saved_ = -1;
-  }
-
-  std::FILE* file_;
-  int saved_;
-};
+using test_support::stderr_capture;
 
 auto fields(const option_settings& s) {
   return std::tuple(s.indent, s.indent_from_text, s.width, s.first_line, s.line_count);
