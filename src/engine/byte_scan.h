@@ -102,14 +102,13 @@ struct copied {
   std::size_t written = 0;
 };
 
-// Copies [src, src + n) to `dst` as text mode delivers it, dropping the CR of
-// every CR LF, and stops at the first byte it cannot settle alone: Ctrl-Z
-// (26), or a CR that is last or not followed by LF. Up to 16 bytes after those
-// written may be overwritten too.
+// Copies [src, src + n) to `dst` as text mode delivers it: the CR of every
+// CR LF is dropped, any other CR kept. Stops at the first byte it cannot
+// settle alone: Ctrl-Z (26), or a CR that is last, its follower not at hand.
+// Up to 16 bytes after those written may be overwritten too.
 inline copied copy_text_mode(unsigned char* dst, const unsigned char* src, std::size_t n) {
   std::size_t i = 0;
   std::size_t o = 0;
-  const auto drops_cr = [&] { return src[i] == '\r' && i + 1 < n && src[i + 1] == '\n'; };
 #if defined(__SSE2__)
   const __m128i cr = _mm_set1_epi8('\r');
   const __m128i ctrl_z = _mm_set1_epi8(26);
@@ -126,17 +125,17 @@ inline copied copy_text_mode(unsigned char* dst, const unsigned char* src, std::
     const auto k = static_cast<std::size_t>(__builtin_ctz(stop));
     i += k;
     o += k;
-    if (!drops_cr())
+    if (src[i] == 26 || i + 1 == n)
       return {i, o};
+    // The CR stands at dst + o already: keep it unless an LF follows.
+    if (src[i + 1] != '\n')
+      ++o;
     ++i;
   }
 #endif
-  while (i < n) {
-    if (src[i] == 26 || (src[i] == '\r' && !drops_cr()))
-      break;
-    if (src[i] != '\r')
+  for (; i < n && src[i] != 26 && !(src[i] == '\r' && i + 1 == n); ++i) {
+    if (src[i] != '\r' || src[i + 1] != '\n')
       dst[o++] = src[i];
-    ++i;
   }
   return {i, o};
 }

@@ -56,7 +56,7 @@ bool centre_lines() {
 
 // Copies [p, end) as text mode delivers it, dropping the CR of every CR LF,
 // up to the first byte that text mode must look at one by one: Ctrl-Z, or a CR
-// whose follower is not yet buffered or is no LF. Returns where it stopped.
+// whose follower is not yet buffered. Returns where it stopped.
 const unsigned char* copy_dropping_cr(const unsigned char* p, const unsigned char* const end) {
   constexpr std::size_t stretch = output_buffer_size / 2;
   while (p != end && !output_failed()) {
