@@ -8,11 +8,12 @@
 namespace midline {
 
 // Centres up to `most` print lines at the input's current position while they
-// are plain: blanks, tabs and printable characters (or, in a short line
-// without tabs, backspaces too) ended by LF, FF or CR LF, complete in the
-// input buffer and well within the line limit. Returns how many it centred;
-// the first line that is not plain (an overprinting CR, a rejected character,
-// Ctrl-Z, the end of the buffered input) is left unread.
+// are plain: blanks, printable characters and tabs (past 128 bytes, tabs only
+// in the leading run), or, within 128 bytes, backspaces without tabs; ended by
+// LF, FF or CR LF, complete in the input buffer and well within the line
+// limit. Returns how many it centred; the first line that is not plain (an
+// overprinting CR, a rejected character, Ctrl-Z, the end of the buffered
+// input) is left unread.
 std::uint64_t centre_plain_lines(std::uint64_t most);
 
 } // namespace midline
