@@ -180,64 +180,14 @@ segment_end read_segment(line_build& b) {
   return read_segment_rest(b, c);
 }
 
-// Takes a one-segment print line straight from the buffered input when it is
-// complete there, ended by LF, FF or CR LF, without a character to reject and
-// within the buffer limit. Builds exactly what reading
-// character by character would; otherwise consumes nothing and returns false.
-bool take_simple_line(line_build& b) {
-  const auto window = input_window();
-  const unsigned char* p = window.data();
-  const unsigned char* const end = p + window.size();
-  for (;;) {
-    const std::size_t n = blank_prefix(p, std::min(static_cast<std::size_t>(end - p), room(b)));
-    store_blanks(b, n);
-    p += n;
-    if (p == end || *p != ht)
-      break;
-    if (!fits(b, ht))
-      return false;
-    store_tab(b);
-    ++p;
-  }
-  const std::int16_t leading = b.column;
-  int terminator = 0;
-  std::size_t terminator_length = 0;
-  while (terminator == 0) {
-    p += store_plain_run(b, p, static_cast<std::size_t>(end - p));
-    if (p == end || room(b) == 0)
-      return false;
-    if (*p == bs) {
-      store_backspace(b);
-    } else if (*p == ht) {
-      if (!fits(b, ht))
-        return false;
-      store_tab(b);
-    } else {
-      terminator = line_end_at(p, end, terminator_length);
-      if (terminator == 0)
-        return false;
-      continue;
-    }
-    ++p;
-  }
-  engine.lead = leading;
-  close_segment(b, terminator);
-  engine.line_length = b.stored;
-  consume_input(static_cast<std::size_t>(p + terminator_length - window.data()));
-  return true;
-}
-
-// Reads a print line of any form, character by character where need be.
+// Reads a print line segment by segment, its runs of plain characters in bulk.
 segment_end read_segments() {
   engine.lead = INT16_MAX;
   engine.extent = 0;
   line_build b;
-  segment_end end = segment_end::line_end;
-  if (!take_simple_line(b)) {
-    b = line_build{};
-    while ((end = read_segment(b)) == segment_end::carriage_return)
-      engine.overprinted = true;
-  }
+  segment_end end;
+  while ((end = read_segment(b)) == segment_end::carriage_return)
+    engine.overprinted = true;
   engine.line_length = b.stored;
   return end;
 }
