@@ -27,6 +27,9 @@ inline bool output_failed() {
 // Makes `fd` the output, with nothing waiting and no failure recorded.
 void attach_output(int fd);
 
+// Writes out whatever waits in the buffer.
+void flush_output();
+
 // The general forms of the writes below: any size, unbuffered output, failures.
 void put_bytes_slowly(const void* data, std::size_t n);
 void put_spaces_slowly(std::size_t n);
@@ -64,12 +67,6 @@ inline void put_spaces(std::size_t n) {
 // Room for `n` bytes written straight into the buffer, n at most the
 // buffer's size: flushes first when less is free. Returns where they go;
 // output_commit then counts those of them that were written.
-inline unsigned char* output_reserve(std::size_t n);
-inline void output_commit(std::size_t n);
-
-// Writes out whatever waits in the buffer.
-void flush_output();
-
 inline unsigned char* output_reserve(std::size_t n) {
   if (n > output_buffer_size - output.used)
     flush_output();
