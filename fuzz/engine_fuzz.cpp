@@ -2,7 +2,8 @@
 // buffered output that a real run uses, two inputs in a row so that state left
 // over from the first shows in the second, and checks what must hold for every
 // input beyond not crashing. An input may arrive in short reads, as from a
-// pipe, so that a line or a CR LF pair can straddle two of them.
+// pipe, so that a line or a CR LF pair can straddle two of them. Every input
+// is centred with the bulk path on and off, which must agree byte for byte.
 //
 // A fuzz input is a header and the text of the two inputs:
 //   bytes 0-1   width (signed, little-endian)
@@ -16,11 +17,12 @@
 //               (as also for an input over 64 KiB)
 //   the rest    the first input, then the second
 
-#include "driver/settings.h"
-#include "engine/engine_state.h"
+#include "engine/print_line.h"
+#include "engine/settings.h"
 #include "engine/stream_schedule.h"
 #include "engine/text_input.h"
 #include "engine/text_output.h"
+#include "engine/warning_sink.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -39,7 +41,6 @@
 namespace {
 
 using midline::option_settings;
-using midline::settings;
 
 constexpr std::size_t header_size = 12;
 constexpr unsigned flag_indent_from_text = 1;
@@ -50,13 +51,14 @@ constexpr int most_blanks_of_a_tab = 15; // from a column of -1 to -7
 constexpr std::size_t most_reads = 64;
 constexpr std::size_t most_read_input = 64 * 1024;
 
-FILE* harness_report = nullptr; // standard error as it was before the engine's was silenced
 int input_fd = -1;
 int output_fd = -1;
 option_settings checked; // the settings the input under check started with
+midline::input_stream input;
+midline::output_stream output;
 
 [[noreturn]] void fail(const char* what) {
-  std::fprintf(harness_report,
+  std::fprintf(stderr,
                "engine invariant violated: %s\n(width %d, indent %d, indent_from_text %d, "
                "first_line %u, line_count %u)\n",
                what, checked.width, checked.indent, checked.indent_from_text ? 1 : 0,
@@ -103,24 +105,44 @@ int open_short_reads(std::string_view raw, std::size_t read_size) {
   return ends[0];
 }
 
+// Counts the warnings instead of writing them.
+class warning_count final : public midline::warning_sink {
+public:
+  void char_ignored(unsigned char) override { ++ignored; }
+  void line_overflow() override { ++overflows; }
+
+  std::size_t ignored = 0;
+  std::size_t overflows = 0;
+};
+
+// What one input gave: its output, its warnings and the settings it left.
+struct run_result {
+  std::string out;
+  warning_count warnings;
+  option_settings settings;
+};
+
 // Processes one input the way the driver does: attach, schedule, flush.
-std::string run_input(std::string_view raw, std::size_t read_size) {
+run_result run_input(std::string_view raw, std::size_t read_size, const option_settings& start,
+                     bool bulk_path) {
   const bool short_reads = read_size > 0 && raw.size() <= most_read_input;
   int fd = input_fd;
   if (short_reads)
     fd = open_short_reads(raw, read_size);
   else
     rewrite(input_fd, raw);
-  midline::attach_input(fd);
+  midline::attach_input(input, fd);
   rewrite(output_fd, {});
-  midline::attach_output(output_fd);
-  midline::run_schedule();
-  midline::flush_output();
+  midline::attach_output(output, output_fd);
+  run_result result{{}, {}, start};
+  midline::run_schedule(input, output, result.settings, result.warnings, {.bulk_path = bulk_path});
+  midline::flush_output(output);
   if (short_reads)
     close(fd);
-  if (midline::output_failed())
+  if (midline::output_failed(output))
     fail("writing to a memory file failed");
-  return read_all(output_fd);
+  result.out = read_all(output_fd);
+  return result;
 }
 
 // ---- What the input looks like after the text-mode rules ----
@@ -357,14 +379,31 @@ void check_layout(std::string_view text, std::string_view out, const option_sett
     fail("the tail copy changed the text");
 }
 
-std::string check_input(std::string_view raw, std::size_t read_size) {
+// The bulk path only moves lines faster: with it off the engine writes the
+// same bytes, warns alike and leaves the same settings.
+void check_bulk_agrees(const run_result& bulk, const run_result& one_by_one) {
+  if (bulk.out != one_by_one.out)
+    fail("the bulk path and the line-by-line path wrote different bytes");
+  if (bulk.warnings.ignored != one_by_one.warnings.ignored ||
+      bulk.warnings.overflows != one_by_one.warnings.overflows)
+    fail("the bulk path and the line-by-line path warned differently");
+  if (bulk.settings.indent != one_by_one.settings.indent ||
+      bulk.settings.indent_from_text != one_by_one.settings.indent_from_text)
+    fail("the bulk path and the line-by-line path left different settings");
+}
+
+// Checks one input processed with `settings` in force, and leaves in it what
+// the input left.
+std::string check_input(std::string_view raw, std::size_t read_size, option_settings& settings) {
   checked = settings;
-  const std::string out = run_input(raw, read_size);
+  const run_result bulk = run_input(raw, read_size, settings, true);
+  check_bulk_agrees(bulk, run_input(raw, read_size, settings, false));
   const std::string text = text_mode(raw);
-  check_printables(text, out);
-  check_copy_only(text, out, checked);
-  check_layout(text, out, checked);
-  return out;
+  check_printables(text, bulk.out);
+  check_copy_only(text, bulk.out, checked);
+  check_layout(text, bulk.out, checked);
+  settings = bulk.settings;
+  return bulk.out;
 }
 
 // ---- The fuzz input ----
@@ -389,11 +428,7 @@ option_settings settings_from(const std::uint8_t* header) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   input_fd = memfd_create("midline-fuzz-input", 0);
   output_fd = memfd_create("midline-fuzz-output", 0);
-  // The engine's warnings would drown the fuzzer's own report, which keeps
-  // the original standard error.
-  harness_report = stderr;
-  stderr = std::fopen("/dev/null", "w");
-  if (input_fd < 0 || output_fd < 0 || stderr == nullptr)
+  if (input_fd < 0 || output_fd < 0)
     fail("cannot set up the memory files");
   return 0;
 }
@@ -401,15 +436,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < header_size)
     return -1;
-  settings = settings_from(data);
+  option_settings settings = settings_from(data);
   const bool repeat = (data[8] & flag_repeat) != 0;
   const std::string_view rest(reinterpret_cast<const char*>(data + header_size),
                               size - header_size);
   const std::size_t split = repeat ? rest.size() : read16(data + 9) % (rest.size() + 1);
   const std::size_t read_size = data[11];
   const bool settings_fixed = !settings.indent_from_text;
-  const std::string first = check_input(rest.substr(0, split), read_size);
-  const std::string second = check_input(repeat ? rest : rest.substr(split), read_size);
+  const std::string first = check_input(rest.substr(0, split), read_size, settings);
+  const std::string second = check_input(repeat ? rest : rest.substr(split), read_size, settings);
   if (repeat && settings_fixed && first != second)
     fail("the same input gave a different output the second time");
   return 0;

@@ -5,7 +5,7 @@
 
 #include "driver/option_parser.h"
 #include "driver/run_state.h"
-#include "driver/settings.h"
+#include "engine/settings.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,6 @@
 #include "driver/option_parser.h"
 
 #include "driver/run_state.h"
-#include "driver/settings.h"
 
 #include <cstdint>
 #include <cstdio>

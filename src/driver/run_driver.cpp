@@ -2,6 +2,7 @@
 
 #include "driver/option_parser.h"
 #include "driver/run_state.h"
+#include "driver/stderr_warnings.h"
 #include "engine/stream_schedule.h"
 #include "engine/text_input.h"
 #include "engine/text_output.h"
@@ -18,6 +19,15 @@ namespace midline {
 namespace {
 
 constexpr char bel = '\a';
+
+// The streams of the whole run: one input at a time, one output.
+input_stream input;
+output_stream output;
+engine_options options;
+
+bool stdin_is_terminal() {
+  return isatty(STDIN_FILENO) != 0;
+}
 
 void report_file_error() {
   run.file_error_seen = true;
@@ -42,13 +52,32 @@ void report_read_error() {
 
 [[noreturn]] void end_on_write_error() {
   std::fprintf(stderr, "%s: write error: %s\n", run.program_name, std::strerror(output.error));
-  std::exit(1);
+  std::exit(exit_write_error);
+}
+
+// Processes the current input to its end, then rewinds standard input or
+// closes a file, and flushes standard output. Ends the program with status 1
+// when writing to standard output failed.
+void process_stream() {
+  const bool from_stdin = run.input_is_stdin;
+  if (from_stdin && stdin_is_terminal())
+    std::fprintf(stderr, "%c%s: start typing.\n", bel, run.program_name);
+  stderr_warnings warnings(run.program_name);
+  run_schedule(input, output, settings, warnings, options);
+  report_read_error();
+  if (from_stdin)
+    rewind_input(input);
+  else
+    close(input.fd);
+  flush_output(output);
+  if (output_failed(output))
+    end_on_write_error();
 }
 
 void process_standard_input() {
   run.input_is_stdin = true;
   run.input_name = "-";
-  attach_input(STDIN_FILENO);
+  attach_input(input, STDIN_FILENO);
   process_stream();
 }
 
@@ -65,8 +94,30 @@ void process_file_operand(bool check_only) {
   }
   run.input_is_stdin = false;
   run.input_name = run.current_arg;
-  attach_input(fd);
+  attach_input(input, fd);
   process_stream();
+}
+
+// Consumes the operand group at `run.arg_index`. With `check_only` the file
+// operands are only tested for read access; otherwise every input of the group
+// is opened and processed. At the end of the arguments, the run pass reads
+// standard input instead.
+void scan_files(bool check_only) {
+  if (run.arg_index >= run.arg_count) {
+    if (!check_only)
+      process_standard_input();
+    return;
+  }
+  while (run.arg_index < run.arg_count) {
+    run.current_arg = run.args[run.arg_index];
+    if (is_option_argument(run.current_arg))
+      return;
+    if (std::strcmp(run.current_arg, "-") != 0)
+      process_file_operand(check_only);
+    else if (!check_only)
+      process_standard_input();
+    ++run.arg_index;
+  }
 }
 
 void walk(bool check_only) {
@@ -78,7 +129,7 @@ void walk(bool check_only) {
 
 [[noreturn]] void stop() {
   std::fprintf(stderr, "%s: stopped.\n", run.program_name);
-  std::exit(-1 - error_policy.stop_status_bias);
+  std::exit(exit_stopped - error_policy.stop_status_bias);
 }
 
 void check_pass() {
@@ -99,7 +150,7 @@ void reporting_rerun() {
   if ((run.option_error_seen && error_policy.abort_on_option_error != 0) ||
       (run.file_error_seen && error_policy.abort_on_file_error != 0)) {
     std::fprintf(stderr, "%s: not performed.\n", run.program_name);
-    std::exit(-2);
+    std::exit(exit_not_performed);
   }
 }
 
@@ -107,8 +158,12 @@ void run_pass() {
   run.arg_index = 1;
   run.file_error_seen = false;
   run.option_error_seen = false;
-  if (stdin_is_terminal())
+  // Typed input wants each centred line written as soon as it is made, piece
+  // by piece as the line-by-line path makes it.
+  if (stdin_is_terminal()) {
     output.unbuffered = true;
+    options.bulk_path = false;
+  }
   do {
     run.option_error_seen = false;
     run.report_errors = error_policy.stop_on_option_error != 0;
@@ -137,43 +192,6 @@ void set_program_name() {
   ++run.arg_index;
 }
 
-void scan_files(bool check_only) {
-  if (run.arg_index >= run.arg_count) {
-    if (!check_only)
-      process_standard_input();
-    return;
-  }
-  while (run.arg_index < run.arg_count) {
-    run.current_arg = run.args[run.arg_index];
-    if (is_option_argument(run.current_arg))
-      return;
-    if (std::strcmp(run.current_arg, "-") != 0)
-      process_file_operand(check_only);
-    else if (!check_only)
-      process_standard_input();
-    ++run.arg_index;
-  }
-}
-
-void process_stream() {
-  const bool from_stdin = run.input_is_stdin;
-  if (from_stdin && stdin_is_terminal())
-    std::fprintf(stderr, "%c%s: start typing.\n", bel, run.program_name);
-  run_schedule();
-  report_read_error();
-  if (from_stdin)
-    rewind_input();
-  else
-    close(input.fd);
-  flush_output();
-  if (output_failed())
-    end_on_write_error();
-}
-
-bool stdin_is_terminal() {
-  return isatty(STDIN_FILENO) != 0;
-}
-
 void run_program(int argc, char** argv) {
   run.arg_count = argc;
   run.args = argv;
@@ -184,7 +202,7 @@ void run_program(int argc, char** argv) {
       (run.file_error_seen && error_policy.stop_on_file_error == 0))
     reporting_rerun();
   run_pass();
-  std::exit(0);
+  std::exit(exit_success);
 }
 
 } // namespace midline

@@ -17,6 +17,12 @@ struct error_policy_constants {
 
 inline constexpr error_policy_constants error_policy{};
 
+// Exit statuses; the invoking system receives their low 8 bits.
+inline constexpr int exit_success = 0;
+inline constexpr int exit_write_error = 1;    // writing to standard output failed
+inline constexpr int exit_not_performed = -2; // an option error prevented the run (254)
+inline constexpr int exit_stopped = -1;       // less the stop status bias (255 with none)
+
 // Runs the whole program on its arguments and ends the process through exit.
 [[noreturn]] void run_program(int argc, char** argv);
 
@@ -24,19 +30,5 @@ inline constexpr error_policy_constants error_policy{};
 // followed by something; "midline" when there is no argument 0) and advances
 // `run.arg_index`.
 void set_program_name();
-
-// Consumes the operand group at `run.arg_index`. With `check_only` the file
-// operands are only tested for read access; otherwise every input of the group
-// is opened and processed. At the end of the arguments, the run pass reads
-// standard input instead.
-void scan_files(bool check_only);
-
-// Processes the current input to its end, then rewinds standard input or
-// closes a file, and flushes standard output. Ends the program with status 1
-// when writing to standard output failed.
-void process_stream();
-
-// True when standard input is a terminal.
-bool stdin_is_terminal();
 
 } // namespace midline

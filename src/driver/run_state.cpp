@@ -3,5 +3,6 @@
 namespace midline {
 
 run_state run;
+option_settings settings;
 
 } // namespace midline

@@ -1,6 +1,9 @@
 // What the run driver owns for the whole run: the argument cursor, the error
-// flags and the name that begins every diagnostic.
+// flags, the name that begins every diagnostic, and the settings it hands to
+// the engine for every input.
 #pragma once
+
+#include "engine/settings.h"
 
 namespace midline {
 
@@ -18,5 +21,8 @@ struct run_state {
 };
 
 extern run_state run;
+
+// Set by the option parser in the run pass, never reset between inputs.
+extern option_settings settings;
 
 } // namespace midline

@@ -1,6 +1,9 @@
 // Scans that find the next byte needing attention sixteen bytes at a time, so
-// that ordinary text is measured and copied in bulk.
+// that ordinary text is measured and copied in bulk. Every class they test
+// for is a class of the column model.
 #pragma once
+
+#include "engine/column_model.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -12,20 +15,18 @@
 namespace midline {
 
 #if defined(__SSE2__)
-// Bit i set when byte i of the chunk is not a blank or printable character.
+// Bit i set when byte i of the chunk is not a blank or printable character:
+// is_plain, sixteen bytes at once.
 inline unsigned outside_plain(__m128i chunk) {
-  const __m128i shifted = _mm_sub_epi8(chunk, _mm_set1_epi8(32));
-  const __m128i inside = _mm_cmpeq_epi8(_mm_min_epu8(shifted, _mm_set1_epi8(126 - 32)), shifted);
+  const __m128i shifted = _mm_sub_epi8(chunk, _mm_set1_epi8(static_cast<char>(blank)));
+  const __m128i inside = _mm_cmpeq_epi8(
+      _mm_min_epu8(shifted, _mm_set1_epi8(static_cast<char>(last_printable - blank))), shifted);
   return ~static_cast<unsigned>(_mm_movemask_epi8(inside)) & 0xFFFFu;
 }
 #endif
 
-inline bool is_plain(unsigned char c) {
-  return c >= 32 && c <= 126;
-}
-
 // Length of the run at the start of [p, p + n) made only of blanks and
-// printable characters (codes 32 to 126).
+// printable characters.
 inline std::size_t plain_prefix(const unsigned char* p, std::size_t n) {
   std::size_t i = 0;
 #if defined(__SSE2__)
@@ -73,24 +74,24 @@ struct byte_kinds {
 inline byte_kinds sort_64_bytes(const unsigned char* p) {
   byte_kinds kinds;
 #if defined(__SSE2__)
-  const auto bits_equal = [](__m128i chunk, char c) {
-    return static_cast<std::uint64_t>(
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(c)))));
+  const auto bits_equal = [](__m128i chunk, unsigned char c) {
+    return static_cast<std::uint64_t>(static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(static_cast<char>(c))))));
   };
   for (unsigned k = 0; k < 64; k += 16) {
     const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
     kinds.special |= static_cast<std::uint64_t>(outside_plain(chunk)) << k;
-    kinds.tabs |= bits_equal(chunk, '\t') << k;
-    kinds.blanks |= bits_equal(chunk, ' ') << k;
-    kinds.backspaces |= bits_equal(chunk, '\b') << k;
+    kinds.tabs |= bits_equal(chunk, tab) << k;
+    kinds.blanks |= bits_equal(chunk, blank) << k;
+    kinds.backspaces |= bits_equal(chunk, backspace) << k;
   }
 #else
   for (unsigned k = 0; k < 64; ++k) {
     const std::uint64_t bit = std::uint64_t{1} << k;
     kinds.special |= is_plain(p[k]) ? 0 : bit;
-    kinds.tabs |= p[k] == '\t' ? bit : 0;
-    kinds.blanks |= p[k] == ' ' ? bit : 0;
-    kinds.backspaces |= p[k] == '\b' ? bit : 0;
+    kinds.tabs |= p[k] == tab ? bit : 0;
+    kinds.blanks |= p[k] == blank ? bit : 0;
+    kinds.backspaces |= p[k] == backspace ? bit : 0;
   }
 #endif
   return kinds;
@@ -110,13 +111,13 @@ inline copied copy_text_mode(unsigned char* dst, const unsigned char* src, std::
   std::size_t i = 0;
   std::size_t o = 0;
 #if defined(__SSE2__)
-  const __m128i cr = _mm_set1_epi8('\r');
-  const __m128i ctrl_z = _mm_set1_epi8(26);
+  const __m128i cr = _mm_set1_epi8(static_cast<char>(carriage_return));
+  const __m128i end_mark = _mm_set1_epi8(static_cast<char>(ctrl_z));
   while (i + 16 <= n) {
     const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + o), chunk);
-    const unsigned stop = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, ctrl_z))));
+    const unsigned stop = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, end_mark))));
     if (stop == 0) {
       i += 16;
       o += 16;
@@ -125,16 +126,16 @@ inline copied copy_text_mode(unsigned char* dst, const unsigned char* src, std::
     const auto k = static_cast<std::size_t>(__builtin_ctz(stop));
     i += k;
     o += k;
-    if (src[i] == 26 || i + 1 == n)
+    if (src[i] == ctrl_z || i + 1 == n)
       return {i, o};
     // The CR stands at dst + o already: keep it unless an LF follows.
-    if (src[i + 1] != '\n')
+    if (src[i + 1] != line_feed)
       ++o;
     ++i;
   }
 #endif
-  for (; i < n && src[i] != 26 && !(src[i] == '\r' && i + 1 == n); ++i) {
-    if (src[i] != '\r' || src[i + 1] != '\n')
+  for (; i < n && src[i] != ctrl_z && !(src[i] == carriage_return && i + 1 == n); ++i) {
+    if (src[i] != carriage_return || src[i + 1] != line_feed)
       dst[o++] = src[i];
   }
   return {i, o};
@@ -165,7 +166,7 @@ inline std::size_t find_first_of(const unsigned char* p, std::size_t n, unsigned
 // Length of the run of blanks at the start of [p, p + n).
 inline std::size_t blank_prefix(const unsigned char* p, std::size_t n) {
   std::size_t i = 0;
-  while (i < n && p[i] == ' ')
+  while (i < n && p[i] == blank)
     ++i;
   return i;
 }

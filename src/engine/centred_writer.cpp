@@ -1,8 +1,6 @@
 #include "engine/centred_writer.h"
 
-#include "driver/settings.h"
-#include "engine/engine_state.h"
-#include "engine/text_output.h"
+#include "engine/column_model.h"
 
 #include <cstdint>
 #include <cstring>
@@ -17,33 +15,28 @@ std::int16_t wrap16(int value) {
   return static_cast<std::int16_t>(value);
 }
 
-bool ends_segment(char c) {
-  return c == '\r' || c == '\n' || c == '\f';
-}
-
 // Index just past the first `lead` characters of the segment at `at`, stopping
 // early at its terminator or at the end of the text.
-std::size_t skip_lead(std::size_t at) {
-  const std::size_t length = engine.line_length;
-  for (std::int16_t k = 0; k < engine.lead && at < length; ++k, ++at) {
-    if (ends_segment(engine.line_buffer[at]))
+std::size_t skip_lead(const print_line& line, std::size_t at) {
+  for (std::int16_t k = 0; k < line.lead && at < line.line_length; ++k, ++at) {
+    if (ends_segment(static_cast<unsigned char>(line.line_buffer[at])))
       break;
   }
   return at;
 }
 
 // Writes every CR-separated segment behind the same shift.
-void write_segments(std::size_t shift) {
-  const char* const text = engine.line_buffer;
-  const std::size_t length = engine.line_length;
+void write_segments(const print_line& line, std::size_t shift, output_stream& out) {
+  const char* const text = line.line_buffer;
+  const std::size_t length = line.line_length;
   std::size_t at = 0;
   for (;;) {
-    put_spaces(shift);
-    at = skip_lead(at);
-    const void* cr = std::memchr(text + at, '\r', length - at);
+    put_spaces(out, shift);
+    at = skip_lead(line, at);
+    const void* cr = std::memchr(text + at, carriage_return, length - at);
     const std::size_t next =
         cr != nullptr ? static_cast<std::size_t>(static_cast<const char*>(cr) - text) + 1 : length;
-    put_bytes(text + at, next - at);
+    put_bytes(out, text + at, next - at);
     if (cr == nullptr)
       return;
     at = next;
@@ -52,7 +45,7 @@ void write_segments(std::size_t shift) {
 
 } // namespace
 
-std::size_t centring_shift(std::int16_t text_width) {
+std::size_t centring_shift(std::int16_t text_width, const option_settings& settings) {
   const std::int16_t pad = wrap16(settings.width - settings.indent) < text_width
                                ? std::int16_t{0}
                                : wrap16(wrap16(settings.width - text_width) / 2);
@@ -60,21 +53,21 @@ std::size_t centring_shift(std::int16_t text_width) {
          static_cast<std::size_t>(pad > 0 ? pad : 0);
 }
 
-void write_centred() {
-  const std::int16_t text_width = wrap16(engine.extent - engine.lead);
+void write_centred(const print_line& line, const option_settings& settings, output_stream& out) {
+  const std::int16_t text_width = wrap16(line.extent - line.lead);
   if (text_width <= 0) {
-    put_bytes(engine.line_buffer, engine.line_length);
+    put_bytes(out, line.line_buffer, line.line_length);
     return;
   }
-  const std::size_t shift = centring_shift(text_width);
-  if (!engine.overprinted) {
+  const std::size_t shift = centring_shift(text_width, settings);
+  if (!line.overprinted) {
     // One segment with visible text: it begins with exactly `lead` blanks.
-    put_spaces(shift);
-    put_bytes(engine.line_buffer + engine.lead,
-              engine.line_length - static_cast<std::size_t>(engine.lead));
+    put_spaces(out, shift);
+    put_bytes(out, line.line_buffer + line.lead,
+              line.line_length - static_cast<std::size_t>(line.lead));
     return;
   }
-  write_segments(shift);
+  write_segments(line, shift, out);
 }
 
 } // namespace midline

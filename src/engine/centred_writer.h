@@ -1,7 +1,11 @@
-// The centred writer: writes the print line waiting in `engine.line_buffer` to
-// standard output, every segment moved right alike so that the visible text
-// stands centred within `settings.width` behind a margin of `settings.indent`.
+// The centred writer: writes a print line to an output, every segment moved
+// right alike so that the visible text stands centred within `settings.width`
+// behind a margin of `settings.indent`.
 #pragma once
+
+#include "engine/print_line.h"
+#include "engine/settings.h"
+#include "engine/text_output.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -12,11 +16,10 @@ namespace midline {
 // width (extent minus lead) is positive: the `indent` margin and the pad that
 // centres the text within `width`. The arithmetic is signed 16-bit, like the
 // settings: differences wrap before they are compared.
-std::size_t centring_shift(std::int16_t text_width);
+std::size_t centring_shift(std::int16_t text_width, const option_settings& settings);
 
-// Precondition: the last read_print_line returned 0 or more and nothing has
-// read into the line buffer since. A line whose text width is not positive is
-// written unchanged.
-void write_centred();
+// Writes `line`, as read_print_line left it, to `out`. A line whose text
+// width is not positive is written unchanged.
+void write_centred(const print_line& line, const option_settings& settings, output_stream& out);
 
 } // namespace midline

@@ -1,22 +1,22 @@
 #include "engine/plain_lines.h"
 
-#include "driver/settings.h"
+#include "engine/bulk_columns.h"
 #include "engine/byte_scan.h"
 #include "engine/centred_writer.h"
-#include "engine/engine_state.h"
-#include "engine/text_input.h"
-#include "engine/text_output.h"
+#include "engine/column_model.h"
+#include "engine/print_line.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace midline {
 
 namespace {
 
-// Columns a plain line may reach: far enough below the line limit that the
-// limit never applies, with room for a tab's blanks and the terminator.
-constexpr std::size_t column_bound = line_limit - 16;
+// Bytes a longer line taken in bulk may store: far enough below the line
+// limit that the limit never applies, with room for the terminator.
+constexpr std::size_t bulk_byte_budget = line_limit - 16;
 
 // Bytes moved at once by the copies below; they may write (and read) up to a
 // block past what they are asked for.
@@ -27,8 +27,9 @@ constexpr std::size_t block = 64;
 // plus the slack of the block copies.
 constexpr std::size_t line_room = line_buffer_size + 2 * block;
 
-// A bit for each byte of a line of up to 128 bytes, bit i for byte i.
-__extension__ typedef unsigned __int128 wide_mask;
+// A line measured from its masks stores at most a tab's blanks for each of
+// its bytes: the line limit never applies to one.
+static_assert((2 * block - 1) * tab_width + 1 <= line_limit);
 
 // One plain print line as it stands in the input buffer, measured.
 struct plain_line {
@@ -41,91 +42,6 @@ struct plain_line {
   std::size_t extent = 0;                    // measured column of its end; 0 when nothing shows
   wide_mask tabs = 0;                        // the tabs between `text` and `stored_end`
 };
-
-// Bit operations for both widths of mask.
-unsigned lowest_bit(std::uint64_t m) {
-  return static_cast<unsigned>(__builtin_ctzll(m));
-}
-
-unsigned lowest_bit(wide_mask m) {
-  const auto low = static_cast<std::uint64_t>(m);
-  return low != 0 ? lowest_bit(low) : 64 + lowest_bit(static_cast<std::uint64_t>(m >> 64));
-}
-
-unsigned bits_up_to_highest(std::uint64_t m) {
-  return 64 - static_cast<unsigned>(__builtin_clzll(m));
-}
-
-unsigned bits_up_to_highest(wide_mask m) {
-  const auto high = static_cast<std::uint64_t>(m >> 64);
-  return high != 0 ? 64 + bits_up_to_highest(high)
-                   : bits_up_to_highest(static_cast<std::uint64_t>(m));
-}
-
-unsigned count_bits(std::uint64_t m) {
-  return static_cast<unsigned>(__builtin_popcountll(m));
-}
-
-unsigned count_bits(wide_mask m) {
-  return count_bits(static_cast<std::uint64_t>(m)) +
-         count_bits(static_cast<std::uint64_t>(m >> 64));
-}
-
-// Bits [0, to) of a mask, for `to` below its width.
-template <class Mask> Mask bits_below(unsigned to) {
-  return (Mask{1} << to) - 1;
-}
-
-// Which bytes of a line's first 64 or 128 bytes are of each kind that its
-// layout depends on.
-template <class Mask> struct line_kinds {
-  Mask special = 0; // not a blank or printable character
-  Mask tabs = 0;
-  Mask blanks = 0;
-  Mask backspaces = 0;
-};
-
-line_kinds<std::uint64_t> line_kinds_of(const byte_kinds& k) {
-  return {k.special, k.tabs, k.blanks, k.backspaces};
-}
-
-line_kinds<wide_mask> line_kinds_of(const byte_kinds& first, const byte_kinds& second) {
-  const auto join = [](std::uint64_t low, std::uint64_t high) {
-    return wide_mask{low} | wide_mask{high} << 64;
-  };
-  return {join(first.special, second.special), join(first.tabs, second.tabs),
-          join(first.blanks, second.blanks), join(first.backspaces, second.backspaces)};
-}
-
-// The column reached from `column` at byte `from` over bytes [from, to), all
-// blanks and printable characters but the tabs marked in `tabs`.
-template <class Mask>
-std::size_t column_after(Mask tabs, unsigned from, unsigned to, std::size_t column) {
-  unsigned at = from;
-  for (; tabs != 0; tabs &= tabs - 1) {
-    const unsigned tab = lowest_bit(tabs);
-    column += tab - at;
-    column += 8 - column % 8;
-    at = tab + 1;
-  }
-  return column + (to - at);
-}
-
-// The measured column of a line of blanks, printable characters and BS (no
-// tab) that ends at byte `stop`, as closing its segment gives it: the larger
-// of its end column and the highest column a BS moved back from, less the
-// trailing blanks trimmed after byte `kept_end`. Before byte i the column is i
-// less two for every BS before it.
-template <class Mask>
-int overstruck_column(Mask backspaces, Mask blanks, unsigned kept_end, unsigned stop) {
-  int high_water = 0;
-  int before = 0;
-  for (Mask rest = backspaces; rest != 0; rest &= rest - 1, ++before)
-    high_water = std::max(high_water, static_cast<int>(lowest_bit(rest)) - 2 * before);
-  const int column = static_cast<int>(stop) - 2 * static_cast<int>(count_bits(backspaces));
-  const Mask trailing = blanks & bits_below<Mask>(stop) & ~bits_below<Mask>(kept_end);
-  return std::max(column, high_water) - static_cast<int>(count_bits(trailing));
-}
 
 // Measures, as the print-line reader would, a print line whose line end lies
 // among the bytes that `kinds` sorts. It may hold backspaces too, as
@@ -180,30 +96,38 @@ bool measure_short_line(const unsigned char* p, const unsigned char* end, plain_
 
 // Measures a longer plain print line at `p`, as the print-line reader would:
 // `lead` from the leading run, `extent` from the last non-blank once trailing
-// blanks are trimmed. False when the line is not plain, or has a tab after
-// its leading run.
+// blanks are trimmed. False when the line is not plain, has a tab after its
+// leading run, or may come near the line limit.
 bool measure_long_line(const unsigned char* p, const unsigned char* end, plain_line& line) {
   line.start = p;
   std::size_t column = 0;
-  for (; p != end; ++p) {
-    if (*p == ' ')
-      ++column;
-    else if (*p == '\t')
-      column += 8 - column % 8;
-    else
+  std::size_t stored = 0; // bytes the leading run stores: a tab stores its blanks
+  for (; p != end && stored < bulk_byte_budget; ++p) {
+    if (*p == blank) {
+      column += plain_columns;
+      stored += plain_bytes;
+    } else if (*p == tab) {
+      const std::size_t blanks = tab_advance(column);
+      column += blanks;
+      stored += blanks;
+    } else {
       break;
+    }
   }
-  const std::size_t limit = std::min(static_cast<std::size_t>(end - p), column_bound - column);
-  if (column > column_bound || limit == 0)
+  if (stored >= bulk_byte_budget)
+    return false;
+  const std::size_t limit =
+      std::min(static_cast<std::size_t>(end - p), (bulk_byte_budget - stored) / plain_bytes);
+  if (limit == 0)
     return false;
   const std::size_t n = plain_prefix(p, limit);
   std::size_t visible = n;
-  while (visible > 0 && p[visible - 1] == ' ')
+  while (visible > 0 && is_trimmed(p[visible - 1]))
     --visible;
   line.lead = column;
   line.text = p;
   line.stored_end = visible > 0 ? p + visible : line.start;
-  line.extent = visible > 0 ? column + visible : 0;
+  line.extent = visible > 0 ? column + visible * plain_columns : 0;
   line.tabs = 0;
   if (n == limit)
     return false;
@@ -216,14 +140,14 @@ bool measure_long_line(const unsigned char* p, const unsigned char* end, plain_l
 // Both copies move a whole block when that covers the run, so that a short
 // run costs no loop.
 unsigned char* fill_blanks(unsigned char* out, std::size_t n) {
-  static constexpr unsigned char blanks[block] = {
-      ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
-      ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
-      ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
-      ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
-  std::memcpy(out, blanks, block);
+  static constexpr auto blanks = [] {
+    std::array<unsigned char, block> run{};
+    run.fill(blank);
+    return run;
+  }();
+  std::memcpy(out, blanks.data(), block);
   for (std::size_t i = block; i < n; i += chunk)
-    std::memcpy(out + i, blanks, chunk);
+    std::memcpy(out + i, blanks.data(), chunk);
   return out + n;
 }
 
@@ -239,13 +163,13 @@ unsigned char* copy_expanded(unsigned char* out, const plain_line& line) {
   auto at = static_cast<unsigned>(line.text - line.start);
   std::size_t column = line.lead;
   for (wide_mask tabs = line.tabs; tabs != 0; tabs &= tabs - 1) {
-    const unsigned tab = lowest_bit(tabs);
-    out = copy_text(out, line.start + at, tab - at);
-    column += tab - at;
-    const std::size_t blanks = 8 - column % 8;
+    const unsigned tab_at = lowest_bit(tabs);
+    out = copy_text(out, line.start + at, tab_at - at);
+    column += tab_at - at;
+    const std::size_t blanks = tab_advance(column);
     out = fill_blanks(out, blanks);
     column += blanks;
-    at = tab + 1;
+    at = tab_at + 1;
   }
   return copy_text(out, line.start + at,
                    static_cast<std::size_t>(line.stored_end - line.start) - at);
@@ -267,35 +191,34 @@ unsigned char* write_plain_line(unsigned char* out, const plain_line& line, std:
   return out;
 }
 
-bool plain_lines_may_start() {
-  return !settings.indent_from_text && !output.unbuffered && !output_failed() &&
-         input.carried < 0 && !engine.print_line_eof_pending;
-}
-
 } // namespace
 
-std::uint64_t centre_plain_lines(std::uint64_t most) {
-  if (!plain_lines_may_start())
+std::uint64_t centre_plain_lines(input_stream& in, output_stream& out,
+                                 const option_settings& settings, std::uint64_t most) {
+  // The lead of the next line becomes the indent: the reader must see it. A
+  // carried character comes before the buffered bytes.
+  if (settings.indent_from_text || output_failed(out) || in.carried >= 0)
     return 0;
-  const unsigned char* p = input.buffer + input.pos;
-  const unsigned char* const end = input.buffer + input.end;
+  const unsigned char* p = in.buffer + in.pos;
+  const unsigned char* const end = in.buffer + in.end;
   std::uint64_t done = 0;
   for (; done < most; ++done) {
     plain_line line;
     if (!measure_short_line(p, end, line) && !measure_long_line(p, end, line))
       break;
     const std::size_t shift =
-        line.extent > line.lead ? centring_shift(static_cast<std::int16_t>(line.extent - line.lead))
-                                : 0;
+        line.extent > line.lead
+            ? centring_shift(static_cast<std::int16_t>(line.extent - line.lead), settings)
+            : 0;
     if (shift + line_room > output_buffer_size)
       break;
-    unsigned char* const out = output_reserve(shift + line_room);
-    if (output_failed())
+    unsigned char* const to = output_reserve(out, shift + line_room);
+    if (output_failed(out))
       break;
-    output_commit(static_cast<std::size_t>(write_plain_line(out, line, shift) - out));
+    output_commit(out, static_cast<std::size_t>(write_plain_line(to, line, shift) - to));
     p = line.next;
   }
-  consume_input(static_cast<std::size_t>(p - (input.buffer + input.pos)));
+  consume_input(in, static_cast<std::size_t>(p - (in.buffer + in.pos)));
   return done;
 }
 

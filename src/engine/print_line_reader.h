@@ -1,20 +1,23 @@
-// The print-line reader: takes the next print line of `input` into
-// `engine.line_buffer`, normalised (rejected characters dropped, tabs expanded,
+// The print-line reader: takes the next print line of an input into a
+// print-line record, normalised (rejected characters dropped, tabs expanded,
 // trailing blanks and backspaces of every segment removed) and measured
-// (`engine.lead`, `engine.extent`).
+// (`lead`, `extent`).
 #pragma once
+
+#include "engine/print_line.h"
+#include "engine/settings.h"
+#include "engine/text_input.h"
+#include "engine/warning_sink.h"
 
 namespace midline {
 
-// The next accepted character of `input` (blank, printable, HT, BS, CR, LF, FF)
-// or `end_of_input`. Every other character is dropped with a warning.
-int next_char();
-
-// Reads and measures the next print line. Returns its extent (0 or more) while
-// a print line waits in the buffer, or -1 when the input holds no further one.
-// While `settings.indent_from_text` is on, sets `settings.indent` to the lead
-// and turns the flag off. A character that does not fit in the buffer is
-// reported and left to be the first one of the next read of the input.
-int read_print_line();
+// Reads and measures the next print line of `in` into `line`. Returns its
+// extent (0 or more) while a print line waits in `line`, or -1 when the input
+// holds no further one. While `settings.indent_from_text` is on, sets
+// `settings.indent` to the lead and turns the flag off. Every dropped byte and
+// the buffer limit go to `warnings`; a character that does not fit is left to
+// be the first one of the next read of the input.
+int read_print_line(input_stream& in, print_line& line, option_settings& settings,
+                    warning_sink& warnings);
 
 } // namespace midline

@@ -1,54 +1,63 @@
 #include "engine/stream_schedule.h"
 
-#include "driver/settings.h"
 #include "engine/byte_scan.h"
 #include "engine/centred_writer.h"
-#include "engine/engine_state.h"
+#include "engine/column_model.h"
 #include "engine/plain_lines.h"
+#include "engine/print_line.h"
 #include "engine/print_line_reader.h"
-#include "engine/text_input.h"
-#include "engine/text_output.h"
+#include "engine/raw_line_reader.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 
 namespace midline {
 
 namespace {
 
+// What one input's schedule works with.
+struct schedule {
+  input_stream& in;
+  output_stream& out;
+  option_settings& settings;
+  warning_sink& warnings;
+  const engine_options& options;
+  print_line line;
+};
+
 // Copies the lines numbered 1 to first_line - 1; only LF ends a line here.
 // False when the input (or the output) ended first.
-bool copy_head() {
+bool copy_head(schedule& s) {
   std::uint16_t line_number = 1;
-  while (settings.first_line > line_number) {
-    const int last = read_raw_line();
+  while (s.settings.first_line > line_number) {
+    const int last = read_raw_line(s.in, s.line);
     if (last == -1)
       return false;
-    put_bytes(engine.line_buffer, engine.line_length);
-    if (output_failed())
+    put_bytes(s.out, s.line.line_buffer, s.line.line_length);
+    if (output_failed(s.out))
       return false;
-    if (last == '\n')
+    if (last == line_feed)
       ++line_number;
   }
   return true;
 }
 
-// Centres up to line_count print lines, plain ones in bulk. False when the
-// input (or the output) ended first.
-bool centre_lines() {
+// Centres up to line_count print lines, plain ones in bulk when the options
+// allow. False when the input (or the output) ended first.
+bool centre_lines(schedule& s) {
   const std::uint64_t limit =
-      settings.line_count == unlimited_line_count ? UINT64_MAX : settings.line_count;
+      s.settings.line_count == unlimited_line_count ? UINT64_MAX : s.settings.line_count;
   std::uint64_t centred = 0;
   while (centred < limit) {
-    centred += centre_plain_lines(limit - centred);
+    if (s.options.bulk_path && !s.line.print_line_eof_pending)
+      centred += centre_plain_lines(s.in, s.out, s.settings, limit - centred);
     if (centred == limit)
       break;
-    if (read_print_line() == -1)
+    if (read_print_line(s.in, s.line, s.settings, s.warnings) == -1)
       return false;
-    write_centred();
+    write_centred(s.line, s.settings, s.out);
     ++centred;
-    if (output_failed())
+    if (output_failed(s.out))
       return false;
   }
   return true;
@@ -57,12 +66,13 @@ bool centre_lines() {
 // Copies [p, end) as text mode delivers it, dropping the CR of every CR LF,
 // up to the first byte that text mode must look at one by one: Ctrl-Z, or a CR
 // whose follower is not yet buffered. Returns where it stopped.
-const unsigned char* copy_dropping_cr(const unsigned char* p, const unsigned char* const end) {
+const unsigned char* copy_dropping_cr(output_stream& out, const unsigned char* p,
+                                      const unsigned char* const end) {
   constexpr std::size_t stretch = output_buffer_size / 2;
-  while (p != end && !output_failed()) {
+  while (p != end && !output_failed(out)) {
     const std::size_t span = std::min(static_cast<std::size_t>(end - p), stretch);
-    const copied done = copy_text_mode(output_reserve(span + 16), p, span);
-    output_commit(done.written);
+    const copied done = copy_text_mode(output_reserve(out, span + 16), p, span);
+    output_commit(out, done.written);
     p += done.read;
     if (done.read < span)
       break;
@@ -72,70 +82,36 @@ const unsigned char* copy_dropping_cr(const unsigned char* p, const unsigned cha
 
 // Copies the buffered bytes as text mode delivers them, up to the first one
 // that it must look at one by one; a window without a CR goes out as it stands.
-void copy_buffered_run() {
-  const auto window = input_window();
+void copy_buffered_run(input_stream& in, output_stream& out) {
+  const auto window = input_window(in);
   const unsigned char* const start = window.data();
   const unsigned char* const end = start + window.size();
-  const unsigned char* p = start + find_first_of(start, window.size(), '\r', ctrl_z, ctrl_z);
-  put_bytes(start, static_cast<std::size_t>(p - start));
-  if (p != end && *p == '\r')
-    p = copy_dropping_cr(p, end);
-  consume_input(static_cast<std::size_t>(p - start));
+  const unsigned char* p =
+      start + find_first_of(start, window.size(), carriage_return, ctrl_z, ctrl_z);
+  put_bytes(out, start, static_cast<std::size_t>(p - start));
+  if (p != end && *p == carriage_return)
+    p = copy_dropping_cr(out, p, end);
+  consume_input(in, static_cast<std::size_t>(p - start));
 }
 
 // Copies the rest of the input as text mode delivers it, in whole blocks.
-void copy_tail() {
-  while (!output_failed()) {
-    copy_buffered_run();
-    const int c = input_getc();
+void copy_tail(input_stream& in, output_stream& out) {
+  while (!output_failed(out)) {
+    copy_buffered_run(in, out);
+    const int c = input_getc(in);
     if (c == end_of_input)
       return;
-    put_byte(static_cast<unsigned char>(c));
+    put_byte(out, static_cast<unsigned char>(c));
   }
 }
 
 } // namespace
 
-void run_schedule() {
-  engine.raw_line_eof_pending = false;
-  engine.print_line_eof_pending = false;
-  if (copy_head() && centre_lines())
-    copy_tail();
-}
-
-int read_raw_line() {
-  if (engine.raw_line_eof_pending) {
-    engine.raw_line_eof_pending = false;
-    return -1;
-  }
-  auto* const piece = reinterpret_cast<unsigned char*>(engine.line_buffer);
-  std::size_t stored = 0;
-  int c = 0;
-  while (stored < line_limit) {
-    const auto window = input_window();
-    const std::size_t n = find_first_of(window.data(), std::min(window.size(), line_limit - stored),
-                                        '\n', '\r', ctrl_z);
-    if (n > 0) {
-      std::memcpy(piece + stored, window.data(), n);
-      consume_input(n);
-      stored += n;
-    }
-    if (stored == line_limit)
-      break;
-    c = input_getc();
-    if (c == end_of_input)
-      break;
-    piece[stored++] = static_cast<unsigned char>(c);
-    if (c == '\n')
-      break;
-  }
-  piece[stored] = '\0';
-  engine.line_length = stored;
-  if (stored == 0)
-    return -1;
-  if (c == end_of_input)
-    engine.raw_line_eof_pending = true;
-  return piece[stored - 1];
+void run_schedule(input_stream& in, output_stream& out, option_settings& settings,
+                  warning_sink& warnings, const engine_options& options) {
+  schedule s{in, out, settings, warnings, options, {}};
+  if (copy_head(s) && centre_lines(s))
+    copy_tail(in, out);
 }
 
 } // namespace midline

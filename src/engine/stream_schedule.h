@@ -3,16 +3,26 @@
 // lines, and copies the rest unchanged.
 #pragma once
 
+#include "engine/settings.h"
+#include "engine/text_input.h"
+#include "engine/text_output.h"
+#include "engine/warning_sink.h"
+
 namespace midline {
 
-// Processes `input` from its current position to its end, or until output
-// fails, writing to standard output. Clears the readers' end-of-input flags
-// first; neither rewinds nor closes the input.
-void run_schedule();
+// How the engine goes about its work; what it writes is the same either way.
+struct engine_options {
+  // Centre plain lines straight from the input buffer. Off, every print line
+  // goes through the print-line reader and the centred writer, and each write
+  // reaches an unbuffered output as its own call.
+  bool bulk_path = true;
+};
 
-// Reads the next piece of an input line into `engine.line_buffer`: up to and
-// including its LF, at most 1023 characters, unchanged (NUL included). Returns
-// the last character stored, or -1 at the end of the input.
-int read_raw_line();
+// Processes `in` from its current position to its end, or until `out` fails,
+// writing to `out` and reporting dropped characters to `warnings`. Each call
+// begins with fresh readers; it neither rewinds nor closes the input. May
+// change `settings.indent` and turn off `settings.indent_from_text`.
+void run_schedule(input_stream& in, output_stream& out, option_settings& settings,
+                  warning_sink& warnings, const engine_options& options);
 
 } // namespace midline

@@ -5,62 +5,60 @@
 
 namespace midline {
 
-input_stream input;
-
 namespace {
 
-void forget_buffered() {
-  input.pos = 0;
-  input.end = 0;
-  input.at_end = false;
-  input.error = 0;
-  input.carried = -1;
+void forget_buffered(input_stream& in) {
+  in.pos = 0;
+  in.end = 0;
+  in.at_end = false;
+  in.error = 0;
+  in.carried = -1;
 }
 
 } // namespace
 
-void attach_input(int fd) {
-  input.fd = fd;
-  forget_buffered();
+void attach_input(input_stream& in, int fd) {
+  in.fd = fd;
+  forget_buffered(in);
 }
 
-void rewind_input() {
-  (void)lseek(input.fd, 0, SEEK_SET);
-  forget_buffered();
+void rewind_input(input_stream& in) {
+  (void)lseek(in.fd, 0, SEEK_SET);
+  forget_buffered(in);
 }
 
-bool refill_input() {
-  input.pos = 0;
-  input.end = 0;
-  if (input.at_end)
+bool refill_input(input_stream& in) {
+  in.pos = 0;
+  in.end = 0;
+  if (in.at_end)
     return false;
   for (;;) {
-    const ssize_t n = read(input.fd, input.buffer, input_buffer_size);
+    const ssize_t n = read(in.fd, in.buffer, input_buffer_size);
     if (n > 0) {
-      input.end = static_cast<std::size_t>(n);
+      in.end = static_cast<std::size_t>(n);
       return true;
     }
     if (n < 0 && errno == EINTR)
       continue;
     if (n < 0)
-      input.error = errno;
-    input.at_end = true;
+      in.error = errno;
+    in.at_end = true;
     return false;
   }
 }
 
-int resolve_cr() {
-  if (input.pos == input.end && !refill_input())
-    return '\r';
-  if (input.buffer[input.pos] != '\n')
-    return '\r';
-  ++input.pos;
-  return '\n';
+int resolve_cr(input_stream& in) {
+  if (in.pos == in.end && !refill_input(in))
+    return carriage_return;
+  if (in.buffer[in.pos] != line_feed)
+    return carriage_return;
+  ++in.pos;
+  return line_feed;
 }
 
-void end_input_at_ctrl_z() {
-  input.pos = input.end;
-  input.at_end = true;
+void end_input_at_ctrl_z(input_stream& in) {
+  in.pos = in.end;
+  in.at_end = true;
 }
 
 } // namespace midline

@@ -1,7 +1,9 @@
-// The current input, read through a buffer of its own in text mode: a CR
-// immediately followed by LF arrives as the LF alone, and byte 26 (Ctrl-Z) ends
-// the input until it is rewound. Every other byte arrives unchanged.
+// An input read through a buffer of its own in text mode: a CR immediately
+// followed by LF arrives as the LF alone, and byte 26 (Ctrl-Z) ends the input
+// until it is rewound. Every other byte arrives unchanged.
 #pragma once
+
+#include "engine/column_model.h"
 
 #include <cstddef>
 #include <span>
@@ -12,7 +14,6 @@ inline constexpr std::size_t input_buffer_size = 128 * 1024;
 // Bytes after the buffer that bulk copies may read past the last byte read in.
 inline constexpr std::size_t input_buffer_slack = 64;
 inline constexpr int end_of_input = -1;
-inline constexpr unsigned char ctrl_z = 26;
 
 struct input_stream {
   int fd = -1;
@@ -24,75 +25,73 @@ struct input_stream {
   unsigned char buffer[input_buffer_size + input_buffer_slack];
 };
 
-extern input_stream input;
-
-// Makes `fd` the current input, read from its current offset, with nothing
+// Makes `fd` the input of `in`, read from its current offset, with nothing
 // buffered, carried or ended.
-void attach_input(int fd);
+void attach_input(input_stream& in, int fd);
 
-// Moves the current input back to its start (a failure to seek is ignored) and
+// Moves the input back to its start (a failure to seek is ignored) and
 // forgets what was buffered, carried, ended or failed.
-void rewind_input();
+void rewind_input(input_stream& in);
 
 // Reads more into the empty buffer. False at the end of the input or on a read
-// error (recorded in `input.error`); after that it reads nothing until rewound.
-bool refill_input();
+// error (recorded in `in.error`); after that it reads nothing until rewound.
+bool refill_input(input_stream& in);
 
 // Called after a CR was taken: delivers LF when LF follows it (consuming it), else CR.
-int resolve_cr();
+int resolve_cr(input_stream& in);
 
 // Stops the input at a Ctrl-Z: nothing after it is delivered.
-void end_input_at_ctrl_z();
+void end_input_at_ctrl_z(input_stream& in);
 
 // The next character in text mode, or `end_of_input`.
-inline int input_getc() {
-  if (input.carried >= 0) {
-    const int c = input.carried;
-    input.carried = -1;
+inline int input_getc(input_stream& in) {
+  if (in.carried >= 0) {
+    const int c = in.carried;
+    in.carried = -1;
     return c;
   }
-  if (input.pos == input.end && !refill_input())
+  if (in.pos == in.end && !refill_input(in))
     return end_of_input;
-  const int c = input.buffer[input.pos++];
+  const int c = in.buffer[in.pos++];
   if (c == ctrl_z) {
-    end_input_at_ctrl_z();
+    end_input_at_ctrl_z(in);
     return end_of_input;
   }
-  if (c == '\r')
-    return resolve_cr();
+  if (c == carriage_return)
+    return resolve_cr(in);
   return c;
 }
 
 // Hands `c` back: the next `input_getc` delivers it again.
-inline void carry_char(int c) {
-  input.carried = c;
+inline void carry_char(input_stream& in, int c) {
+  in.carried = c;
 }
 
 // The buffered bytes that may be taken in bulk, without text-mode handling,
 // once a bulk reader has checked them: empty while a character is carried.
-inline std::span<const unsigned char> input_window() {
-  if (input.carried >= 0)
+inline std::span<const unsigned char> input_window(const input_stream& in) {
+  if (in.carried >= 0)
     return {};
-  return {input.buffer + input.pos, input.end - input.pos};
+  return {in.buffer + in.pos, in.end - in.pos};
 }
 
-// The line end that starts at `p` within buffered bytes [p, end): LF, FF, or
-// CR LF, which text mode delivers as LF; 0 for anything else. `length`
-// receives the number of its bytes.
+// The print-line end that starts at `p` within buffered bytes [p, end): LF,
+// FF, or CR LF, which text mode delivers as LF; 0 for anything else.
+// `length` receives the number of its bytes.
 inline int line_end_at(const unsigned char* p, const unsigned char* end, std::size_t& length) {
   length = 1;
-  if (*p == '\n' || *p == '\f')
+  if (ends_print_line(*p))
     return *p;
-  if (*p == '\r' && p + 1 != end && p[1] == '\n') {
+  if (*p == carriage_return && p + 1 != end && p[1] == line_feed) {
     length = 2;
-    return '\n';
+    return line_feed;
   }
   return 0;
 }
 
 // Takes `n` bytes of the window.
-inline void consume_input(std::size_t n) {
-  input.pos += n;
+inline void consume_input(input_stream& in, std::size_t n) {
+  in.pos += n;
 }
 
 } // namespace midline

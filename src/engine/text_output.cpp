@@ -7,72 +7,70 @@
 
 namespace midline {
 
-output_stream output;
-
 namespace {
 
 // Blocks at least this long skip the buffer when it cannot take them.
 constexpr std::size_t direct_write_size = output_buffer_size / 2;
 
-void write_all(const unsigned char* data, std::size_t n) {
-  while (n > 0 && output.error == 0) {
-    const ssize_t done = write(output.fd, data, n);
+void write_all(output_stream& out, const unsigned char* data, std::size_t n) {
+  while (n > 0 && out.error == 0) {
+    const ssize_t done = write(out.fd, data, n);
     if (done > 0) {
       data += done;
       n -= static_cast<std::size_t>(done);
     } else if (done < 0 && errno != EINTR) {
-      output.error = errno;
+      out.error = errno;
     } else if (done == 0) {
-      output.error = EIO;
+      out.error = EIO;
     }
   }
 }
 
-void finish_call() {
-  if (output.unbuffered)
-    flush_output();
+void finish_call(output_stream& out) {
+  if (out.unbuffered)
+    flush_output(out);
 }
 
 } // namespace
 
-void attach_output(int fd) {
-  output.fd = fd;
-  output.used = 0;
-  output.error = 0;
+void attach_output(output_stream& out, int fd) {
+  out.fd = fd;
+  out.used = 0;
+  out.error = 0;
 }
 
-void flush_output() {
-  const std::size_t n = output.used;
-  output.used = 0;
-  write_all(output.buffer, n);
+void flush_output(output_stream& out) {
+  const std::size_t n = out.used;
+  out.used = 0;
+  write_all(out, out.buffer, n);
 }
 
-void put_bytes_slowly(const void* data, std::size_t n) {
-  if (output_failed())
+void put_bytes_slowly(output_stream& out, const void* data, std::size_t n) {
+  if (output_failed(out))
     return;
   const auto* bytes = static_cast<const unsigned char*>(data);
-  if (n > output_buffer_size - output.used) {
-    flush_output();
+  if (n > output_buffer_size - out.used) {
+    flush_output(out);
     if (n >= direct_write_size) {
-      write_all(bytes, n);
+      write_all(out, bytes, n);
       return;
     }
   }
-  std::memcpy(output.buffer + output.used, bytes, n);
-  output.used += n;
-  finish_call();
+  std::memcpy(out.buffer + out.used, bytes, n);
+  out.used += n;
+  finish_call(out);
 }
 
-void put_spaces_slowly(std::size_t n) {
-  while (n > 0 && !output_failed()) {
-    if (output.used == output_buffer_size)
-      flush_output();
-    const std::size_t chunk = std::min(n, output_buffer_size - output.used);
-    std::memset(output.buffer + output.used, ' ', chunk);
-    output.used += chunk;
+void put_spaces_slowly(output_stream& out, std::size_t n) {
+  while (n > 0 && !output_failed(out)) {
+    if (out.used == output_buffer_size)
+      flush_output(out);
+    const std::size_t chunk = std::min(n, output_buffer_size - out.used);
+    std::memset(out.buffer + out.used, ' ', chunk);
+    out.used += chunk;
     n -= chunk;
   }
-  finish_call();
+  finish_call(out);
 }
 
 } // namespace midline

@@ -1,6 +1,6 @@
 #include "driver/option_parser.h"
 #include "driver/run_state.h"
-#include "driver/settings.h"
+#include "engine/settings.h"
 #include "support/capture.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Ordinary lines are centred in bulk, straight from the input buffer; every
 // other line goes through the print-line reader and the centred writer. The
-// two must agree byte for byte. Unbuffered output (as for a terminal) turns
-// the bulk path off, so each input is centred both ways and compared.
+// two must agree byte for byte, so each input is centred with the bulk path
+// on and off and compared.
 #include "engine_fixture.h"
 
 #include <random>
@@ -26,11 +26,11 @@ protected:
     settings.width = chosen.width;
     settings.indent = chosen.indent;
     const int out = memory_file({});
-    attach_output(out);
-    output.unbuffered = one_by_one;
+    attach_output(output, out);
+    options.bulk_path = !one_by_one;
     feed(text);
     schedule();
-    flush_output();
+    flush_output(output);
     std::string written = file_contents(out);
     close(out);
     return written;

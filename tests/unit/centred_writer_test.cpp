@@ -27,7 +27,7 @@ TEST_P(writer, writes_the_line_centred) {
   settings.indent = c.indent;
   feed(c.input);
   ASSERT_GE(read_line(), 0);
-  write_centred();
+  write_centred(line, settings, output);
   EXPECT_EQ(written(), c.written);
 }
 

@@ -1,11 +1,13 @@
-// A clean engine for every test: all process-wide records reset, input fed
-// through a real file descriptor, standard output and standard error caught.
+// A clean engine for every test: its own input, output, settings and
+// print-line record, input fed through a real file descriptor, output and
+// warnings caught.
 #pragma once
 
-#include "driver/run_state.h"
-#include "driver/settings.h"
-#include "engine/engine_state.h"
+#include "driver/stderr_warnings.h"
+#include "engine/print_line.h"
 #include "engine/print_line_reader.h"
+#include "engine/raw_line_reader.h"
+#include "engine/settings.h"
 #include "engine/stream_schedule.h"
 #include "engine/text_input.h"
 #include "engine/text_output.h"
@@ -16,6 +18,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <sys/mman.h>
@@ -48,60 +52,67 @@ inline ::testing::AssertionResult same_bytes(const std::string& actual,
 class engine_test : public ::testing::Test {
 protected:
   void SetUp() override {
-    settings = {};
-    engine = {};
-    run = {};
-    run.program_name = "midline";
-    attach_input(-1);
     output_fd_ = memory_file({});
-    attach_output(output_fd_);
-    output.unbuffered = false;
+    attach_output(output, output_fd_);
+    warnings_file_ = open_memstream(&warnings_text_, &warnings_size_);
+    ASSERT_NE(warnings_file_, nullptr);
+    use_program_name("midline");
   }
 
   void TearDown() override {
-    attach_output(STDOUT_FILENO);
-    attach_input(-1);
     close(output_fd_);
     for (const int fd : input_fds_)
       close(fd);
+    std::fclose(warnings_file_);
+    std::free(warnings_text_);
   }
 
-  // Makes `bytes` the current input, as a new input would be: the engine's own
-  // state is left as it is.
+  // The name the warnings begin with.
+  void use_program_name(const char* name) {
+    warnings_ = std::make_unique<stderr_warnings>(name, warnings_file_);
+  }
+
+  // Makes `bytes` the input, as a new input would be: the print-line record
+  // is left as it is.
   void feed(std::string_view bytes) {
     input_fds_.push_back(memory_file(bytes));
-    attach_input(input_fds_.back());
+    attach_input(input, input_fds_.back());
   }
 
-  int read_line() {
-    stderr_capture capture;
-    const int result = read_print_line();
-    errors_ += capture.text();
-    return result;
-  }
+  int read_line() { return read_print_line(input, line, settings, *warnings_); }
 
-  void schedule() {
-    stderr_capture capture;
-    run_schedule();
-    errors_ += capture.text();
-  }
+  int read_raw() { return read_raw_line(input, line); }
 
-  // The text the last read left in the line buffer.
-  static std::string stored() { return {engine.line_buffer, engine.line_length}; }
+  void schedule() { run_schedule(input, output, settings, *warnings_, options); }
 
-  // Everything written to standard output so far.
+  // The text the last read left in the print-line record.
+  std::string stored() const { return {line.line_buffer, line.line_length}; }
+
+  // Everything written to the output so far.
   std::string written() {
-    flush_output();
+    flush_output(output);
     return file_contents(output_fd_);
   }
 
-  // Every diagnostic written by the reads and schedules so far.
-  const std::string& errors() const { return errors_; }
+  // Every warning written so far.
+  std::string errors() {
+    std::fflush(warnings_file_);
+    return {warnings_text_, warnings_size_};
+  }
+
+  option_settings settings;
+  engine_options options;
+  print_line line;
+  input_stream input;
+  output_stream output;
 
 private:
   int output_fd_ = -1;
   std::vector<int> input_fds_;
-  std::string errors_;
+  std::FILE* warnings_file_ = nullptr;
+  char* warnings_text_ = nullptr;
+  std::size_t warnings_size_ = 0;
+  std::unique_ptr<stderr_warnings> warnings_;
 };
 
 } // namespace midline::test_support

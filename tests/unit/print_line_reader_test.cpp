@@ -42,10 +42,10 @@ TEST_P(reader, stores_and_measures_each_print_line) {
     EXPECT_EQ(read_line(), want.result);
     if (want.result >= 0) {
       EXPECT_EQ(stored(), want.stored);
-      EXPECT_EQ(engine.line_buffer[engine.line_length], '\0');
+      EXPECT_EQ(line.line_buffer[line.line_length], '\0');
     }
-    EXPECT_EQ(engine.lead, want.lead);
-    EXPECT_EQ(engine.extent, want.extent);
+    EXPECT_EQ(line.lead, want.lead);
+    EXPECT_EQ(line.extent, want.extent);
   }
   EXPECT_EQ(errors(), c.errors);
 }
@@ -143,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 TEST_F(engine_test, diagnostics_begin_with_the_program_name) {
-  run.program_name = "centre";
+  use_program_name("centre");
   feed(full + "\x1b\n");
   EXPECT_EQ(read_line(), 1023);
   EXPECT_EQ(errors(), "centre: \"\\33\" char ignored.\ncentre: line overflow!\n");
@@ -181,8 +181,8 @@ TEST_F(engine_test, read_after_a_delivered_last_line_reads_nothing_and_changes_n
   settings.indent_from_text = true;
   feed("next\n"); // only the pending end may answer the next read
   EXPECT_EQ(read_line(), -1);
-  EXPECT_EQ(engine.lead, 2);
-  EXPECT_EQ(engine.extent, 7);
+  EXPECT_EQ(line.lead, 2);
+  EXPECT_EQ(line.extent, 7);
   EXPECT_EQ(settings.indent, 9);
   EXPECT_TRUE(settings.indent_from_text);
   EXPECT_EQ(read_line(), 4);

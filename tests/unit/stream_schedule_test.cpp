@@ -184,13 +184,13 @@ TEST_F(engine_test, raw_line_reader_delivers_pieces_of_at_most_1023) {
                           {'\n', "a\0b\n"s},
                           {'d', "end"}};
   for (const piece& want : pieces) {
-    EXPECT_EQ(read_raw_line(), want.result);
+    EXPECT_EQ(read_raw(), want.result);
     EXPECT_EQ(stored(), want.stored);
-    EXPECT_EQ(engine.line_buffer[engine.line_length], '\0');
+    EXPECT_EQ(line.line_buffer[line.line_length], '\0');
   }
   feed("more\n"); // the pending end answers without reading
-  EXPECT_EQ(read_raw_line(), -1);
-  EXPECT_EQ(read_raw_line(), '\n');
+  EXPECT_EQ(read_raw(), -1);
+  EXPECT_EQ(read_raw(), '\n');
   EXPECT_EQ(stored(), "more\n");
 }
 
@@ -257,7 +257,7 @@ TEST_F(engine_test, each_input_begins_with_the_print_line_end_clear) {
 
 TEST_F(engine_test, each_input_begins_with_the_raw_line_end_clear) {
   feed("abc");
-  ASSERT_EQ(read_raw_line(), 'c'); // leaves the end pending
+  ASSERT_EQ(read_raw(), 'c'); // leaves the end pending
   settings.first_line = 2;
   feed("x\ny\n");
   schedule();
@@ -276,7 +276,7 @@ TEST_F(engine_test, carried_character_stays_with_its_input) {
 TEST_F(engine_test, rewound_input_is_read_afresh) {
   feed(full + "\nz\n");
   ASSERT_EQ(read_line(), 1023); // the LF waits to be read
-  rewind_input();
+  rewind_input(input);
   schedule();
   EXPECT_EQ(written(), full + "\n" + spaces(32) + "z\n");
   EXPECT_EQ(errors(), overflow + overflow);

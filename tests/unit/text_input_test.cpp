@@ -11,9 +11,9 @@ namespace {
 using namespace std::string_literals;
 
 // Every character the input delivers, up to its end.
-std::string drain() {
+std::string drain(input_stream& input) {
   std::string text;
-  for (int c = input_getc(); c != end_of_input; c = input_getc())
+  for (int c = input_getc(input); c != end_of_input; c = input_getc(input))
     text += static_cast<char>(c);
   return text;
 }
@@ -32,7 +32,7 @@ class text_mode : public engine_test, public ::testing::WithParamInterface<text_
 
 TEST_P(text_mode, delivers_the_bytes_by_the_text_mode_rules) {
   feed(GetParam().bytes);
-  EXPECT_EQ(drain(), GetParam().delivered);
+  EXPECT_EQ(drain(input), GetParam().delivered);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -56,7 +56,7 @@ class refill_boundary : public engine_test, public ::testing::WithParamInterface
 TEST_P(refill_boundary, keeps_the_text_mode_rules) {
   const std::string filler(input_buffer_size - 1, 'x');
   feed(filler + GetParam().bytes);
-  EXPECT_TRUE(same_bytes(drain(), filler + GetParam().delivered));
+  EXPECT_TRUE(same_bytes(drain(input), filler + GetParam().delivered));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -72,39 +72,39 @@ TEST_F(engine_test, cr_lf_straddling_two_reads_of_a_pipe_arrives_as_lf) {
   int ends[2];
   ASSERT_EQ(pipe(ends), 0);
   write_fully(ends[1], "ab\r");
-  attach_input(ends[0]);
-  EXPECT_EQ(input_getc(), 'a'); // the first read takes all three bytes waiting
-  EXPECT_EQ(input_getc(), 'b');
+  attach_input(input, ends[0]);
+  EXPECT_EQ(input_getc(input), 'a'); // the first read takes all three bytes waiting
+  EXPECT_EQ(input_getc(input), 'b');
   write_fully(ends[1], "\ncd");
   close(ends[1]);
-  EXPECT_EQ(drain(), "\ncd");
+  EXPECT_EQ(drain(input), "\ncd");
   close(ends[0]);
 }
 
 TEST_F(engine_test, ctrl_z_keeps_reporting_the_end_until_rewound) {
   feed("a\r\nb\032cd\n");
-  EXPECT_EQ(drain(), "a\nb");
+  EXPECT_EQ(drain(input), "a\nb");
   for (int i = 0; i < 3; ++i)
-    EXPECT_EQ(input_getc(), end_of_input);
-  rewind_input();
-  EXPECT_EQ(drain(), "a\nb");
+    EXPECT_EQ(input_getc(input), end_of_input);
+  rewind_input(input);
+  EXPECT_EQ(drain(input), "a\nb");
 }
 
 TEST_F(engine_test, rewind_reads_again_from_the_start) {
   feed("one\r\ntwo");
-  EXPECT_EQ(input_getc(), 'o');
-  EXPECT_EQ(drain(), "ne\ntwo");
-  rewind_input();
-  EXPECT_EQ(drain(), "one\ntwo");
+  EXPECT_EQ(input_getc(input), 'o');
+  EXPECT_EQ(drain(input), "ne\ntwo");
+  rewind_input(input);
+  EXPECT_EQ(drain(input), "one\ntwo");
 }
 
 TEST_F(engine_test, read_error_ends_the_input_silently) {
   const int directory = open("/", O_RDONLY | O_DIRECTORY);
   ASSERT_GE(directory, 0);
-  attach_input(directory);
+  attach_input(input, directory);
   EXPECT_EQ(read_line(), -1);
   EXPECT_EQ(input.error, EISDIR);
-  EXPECT_EQ(input_getc(), end_of_input);
+  EXPECT_EQ(input_getc(input), end_of_input);
   EXPECT_EQ(errors(), "");
   close(directory);
 }

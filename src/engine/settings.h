@@ -1,5 +1,6 @@
-// The option values that steer the engine: set by the option parser in the run
-// pass and never reset between inputs.
+// The option values that steer the engine. The caller owns the record and
+// hands it to every input; the print-line reader writes `indent` while
+// `indent_from_text` is on, and nothing else in the engine changes it.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +17,5 @@ struct option_settings {
   std::uint16_t first_line = 1;  // first line of each input to centre, counted from 1
   std::uint32_t line_count = unlimited_line_count; // at most this many print lines per input
 };
-
-extern option_settings settings;
 
 } // namespace midline

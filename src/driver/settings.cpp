@@ -1,7 +1,0 @@
-#include "driver/settings.h"
-
-namespace midline {
-
-option_settings settings;
-
-} // namespace midline

@@ -1,0 +1,110 @@
+// Closed forms of the column model over a line's bit masks, for the bulk
+// path: each gives what folding `advance`, `closing_column` and the trailing
+// trim of column_model.h over the same bytes gives, without a loop per byte.
+// They rely on the model's plain characters filling one column and storing
+// one byte each.
+#pragma once
+
+#include "engine/byte_scan.h"
+#include "engine/column_model.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
+namespace midline {
+
+static_assert(plain_columns == 1 && plain_bytes == 1,
+              "the closed forms count one column and one byte per plain character");
+
+// A bit for each byte of a line of up to 128 bytes, bit i for byte i.
+__extension__ typedef unsigned __int128 wide_mask;
+
+// Bit operations for both widths of mask.
+inline unsigned lowest_bit(std::uint64_t m) {
+  return static_cast<unsigned>(__builtin_ctzll(m));
+}
+
+inline unsigned lowest_bit(wide_mask m) {
+  const auto low = static_cast<std::uint64_t>(m);
+  return low != 0 ? lowest_bit(low) : 64 + lowest_bit(static_cast<std::uint64_t>(m >> 64));
+}
+
+inline unsigned bits_up_to_highest(std::uint64_t m) {
+  return 64 - static_cast<unsigned>(__builtin_clzll(m));
+}
+
+inline unsigned bits_up_to_highest(wide_mask m) {
+  const auto high = static_cast<std::uint64_t>(m >> 64);
+  return high != 0 ? 64 + bits_up_to_highest(high)
+                   : bits_up_to_highest(static_cast<std::uint64_t>(m));
+}
+
+inline unsigned count_bits(std::uint64_t m) {
+  return static_cast<unsigned>(__builtin_popcountll(m));
+}
+
+inline unsigned count_bits(wide_mask m) {
+  return count_bits(static_cast<std::uint64_t>(m)) +
+         count_bits(static_cast<std::uint64_t>(m >> 64));
+}
+
+// Bits [0, to) of a mask, for `to` below its width.
+template <class Mask> Mask bits_below(unsigned to) {
+  return (Mask{1} << to) - 1;
+}
+
+// Which bytes of a line's first 64 or 128 bytes are of each kind that its
+// layout depends on.
+template <class Mask> struct line_kinds {
+  Mask special = 0; // not a blank or printable character
+  Mask tabs = 0;
+  Mask blanks = 0;
+  Mask backspaces = 0;
+};
+
+inline line_kinds<std::uint64_t> line_kinds_of(const byte_kinds& k) {
+  return {k.special, k.tabs, k.blanks, k.backspaces};
+}
+
+inline line_kinds<wide_mask> line_kinds_of(const byte_kinds& first, const byte_kinds& second) {
+  const auto join = [](std::uint64_t low, std::uint64_t high) {
+    return wide_mask{low} | wide_mask{high} << 64;
+  };
+  return {join(first.special, second.special), join(first.tabs, second.tabs),
+          join(first.blanks, second.blanks), join(first.backspaces, second.backspaces)};
+}
+
+// The column that `advance` reaches from `column` at byte `from` over bytes
+// [from, to), all blanks and printable characters but the tabs marked in
+// `tabs`: one loop step per tab, none per plain byte. `column` is not negative.
+template <class Mask>
+std::size_t column_after(Mask tabs, unsigned from, unsigned to, std::size_t column) {
+  unsigned at = from;
+  for (; tabs != 0; tabs &= tabs - 1) {
+    const unsigned tab_at = lowest_bit(tabs);
+    column += tab_at - at;
+    column += tab_advance(column);
+    at = tab_at + 1;
+  }
+  return column + (to - at);
+}
+
+// The measured column of a segment of blanks, printable characters and BS
+// (no tab) from column 0 that ends at byte `stop`, as closing it gives it: the
+// larger of its end column and the high water of its BS, less the trailing
+// blanks trimmed after byte `kept_end` (trimmed BS give nothing back). Before
+// byte i the column is i less two for every BS before it, so the high water
+// is the largest such column at a BS.
+template <class Mask>
+int overstruck_column(Mask backspaces, Mask blanks, unsigned kept_end, unsigned stop) {
+  int high_water = 0;
+  int before = 0;
+  for (Mask rest = backspaces; rest != 0; rest &= rest - 1, ++before)
+    high_water = std::max(high_water, static_cast<int>(lowest_bit(rest)) - 2 * before);
+  const int column = static_cast<int>(stop) - 2 * static_cast<int>(count_bits(backspaces));
+  const Mask trailing = blanks & bits_below<Mask>(stop) & ~bits_below<Mask>(kept_end);
+  return std::max(column, high_water) - static_cast<int>(count_bits(trailing));
+}
+
+} // namespace midline

@@ -1,0 +1,162 @@
+// How each byte of a print line moves the column, what it stores, and where
+// lines and segments end: the one place that says so. The print-line reader
+// applies these rules byte by byte; the bulk path and the byte scans take
+// their classes, constants and closed forms from here.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace midline {
+
+inline constexpr unsigned char blank = ' ';
+inline constexpr unsigned char first_printable = '!';
+inline constexpr unsigned char last_printable = '~';
+inline constexpr unsigned char tab = '\t';
+inline constexpr unsigned char backspace = '\b';
+inline constexpr unsigned char carriage_return = '\r';
+inline constexpr unsigned char line_feed = '\n';
+inline constexpr unsigned char form_feed = '\f';
+inline constexpr unsigned char ctrl_z = 26; // ends the input in text mode
+
+enum class byte_class : std::uint8_t {
+  blank,           // one column; leading, it counts towards the lead, trailing, it is trimmed
+  printable,       // one column
+  tab,             // to the next tab stop, stored as that many blanks
+  backspace,       // stored; one column back
+  carriage_return, // ends a segment: the next one overprints it from column 0
+  line_end,        // LF or FF: ends the print line
+  ctrl_z,          // ends the input in text mode; never reaches a print line
+  rejected,        // dropped from print lines with a warning
+};
+
+namespace detail {
+constexpr byte_class class_of(unsigned c) {
+  if (c == blank)
+    return byte_class::blank;
+  if (c >= first_printable && c <= last_printable)
+    return byte_class::printable;
+  switch (c) {
+  case tab:
+    return byte_class::tab;
+  case backspace:
+    return byte_class::backspace;
+  case carriage_return:
+    return byte_class::carriage_return;
+  case line_feed:
+  case form_feed:
+    return byte_class::line_end;
+  case ctrl_z:
+    return byte_class::ctrl_z;
+  default:
+    return byte_class::rejected;
+  }
+}
+
+constexpr std::array<byte_class, 256> class_table() {
+  std::array<byte_class, 256> table{};
+  for (unsigned c = 0; c < 256; ++c)
+    table[c] = class_of(c);
+  return table;
+}
+} // namespace detail
+
+inline constexpr std::array<byte_class, 256> byte_classes = detail::class_table();
+
+constexpr byte_class classify(unsigned char c) {
+  return byte_classes[c];
+}
+
+// A blank or a printable character: one column, stored as it is.
+constexpr bool is_plain(unsigned char c) {
+  return c >= blank && c <= last_printable;
+}
+
+// Kept in a print line; every other byte is dropped with a warning.
+constexpr bool is_accepted(unsigned char c) {
+  const byte_class k = classify(c);
+  return k != byte_class::rejected && k != byte_class::ctrl_z;
+}
+
+constexpr bool ends_print_line(unsigned char c) {
+  return classify(c) == byte_class::line_end;
+}
+
+constexpr bool ends_segment(unsigned char c) {
+  return ends_print_line(c) || c == carriage_return;
+}
+
+// Whether a stored byte shows when printed: what makes a print line worth
+// delivering at the end of the input.
+constexpr bool is_visible(unsigned char c) {
+  return classify(c) == byte_class::printable;
+}
+
+// Tab stops lie at the multiples of this.
+inline constexpr int tab_width = 8;
+
+// Columns a tab moves on from column k: to the next tab stop, never staying in
+// place. The remainder takes the sign of k, so from a negative column a tab
+// overshoots: from -1 to 8, from -8 to 0, from -9 to 0.
+template <class Column> constexpr Column tab_advance(Column k) {
+  return static_cast<Column>(tab_width - k % tab_width);
+}
+
+// Columns a blank or printable character fills.
+inline constexpr int plain_columns = 1;
+
+// Bytes a blank or printable character stores in the line buffer.
+inline constexpr std::size_t plain_bytes = 1;
+
+// Bytes that an accepted character stores at column k: a tab its blanks.
+constexpr std::size_t stored_bytes(unsigned char c, std::int16_t k) {
+  return c == tab ? static_cast<std::size_t>(tab_advance(k)) : plain_bytes;
+}
+
+// The columns of a segment being read.
+struct segment_columns {
+  std::int16_t column = 0;     // where the next character goes
+  std::int16_t high_water = 0; // largest column a BS moved back from; 0 when none did
+};
+
+// Moves the segment over a stored blank, printable character, tab or BS.
+constexpr void advance(segment_columns& s, unsigned char c) {
+  switch (classify(c)) {
+  case byte_class::backspace:
+    s.high_water = std::max(s.high_water, s.column);
+    --s.column;
+    return;
+  case byte_class::tab:
+    s.column = static_cast<std::int16_t>(s.column + tab_advance(s.column));
+    return;
+  default:
+    s.column = static_cast<std::int16_t>(s.column + plain_columns);
+    return;
+  }
+}
+
+// Moves the segment over n stored blanks or printable characters.
+constexpr void advance_plain(segment_columns& s, std::size_t n) {
+  s.column = static_cast<std::int16_t>(s.column + static_cast<std::int16_t>(n) * plain_columns);
+}
+
+// The column a segment ends at before its trim: a BS never pulls the end
+// left of where the text went.
+constexpr std::int16_t closing_column(const segment_columns& s) {
+  return std::max(s.column, s.high_water);
+}
+
+// Whether a byte at the end of a segment is removed when the segment closes.
+constexpr bool is_trimmed(unsigned char c) {
+  return c == blank || c == backspace;
+}
+
+// Columns that trimming a byte takes off the segment's measured column: a
+// blank gives its column back, a BS gives nothing back.
+constexpr std::int16_t trimmed_columns(unsigned char c) {
+  return c == blank ? plain_columns : 0;
+}
+
+} // namespace midline

@@ -1,7 +1,0 @@
-#include "engine/engine_state.h"
-
-namespace midline {
-
-engine_state engine;
-
-} // namespace midline
