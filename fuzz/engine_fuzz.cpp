@@ -106,14 +106,15 @@ int open_short_reads(std::string_view raw, std::size_t read_size) {
 }
 
 // Counts the warnings instead of writing them.
-class warning_count final : public midline::warning_sink {
-public:
-  void char_ignored(unsigned char) override { ++ignored; }
-  void line_overflow() override { ++overflows; }
-
+struct warning_count {
   std::size_t ignored = 0;
   std::size_t overflows = 0;
 };
+
+midline::warning_sink counting_sink(warning_count& count) {
+  return {&count, [](void* c, unsigned char) { ++static_cast<warning_count*>(c)->ignored; },
+          [](void* c) { ++static_cast<warning_count*>(c)->overflows; }};
+}
 
 // What one input gave: its output, its warnings and the settings it left.
 struct run_result {
@@ -135,7 +136,8 @@ run_result run_input(std::string_view raw, std::size_t read_size, const option_s
   rewrite(output_fd, {});
   midline::attach_output(output, output_fd);
   run_result result{{}, {}, start};
-  midline::run_schedule(input, output, result.settings, result.warnings, {.bulk_path = bulk_path});
+  midline::run_schedule(input, output, result.settings, counting_sink(result.warnings),
+                        {.bulk_path = bulk_path});
   midline::flush_output(output);
   if (short_reads)
     close(fd);

@@ -63,7 +63,7 @@ void process_stream() {
   if (from_stdin && stdin_is_terminal())
     std::fprintf(stderr, "%c%s: start typing.\n", bel, run.program_name);
   stderr_warnings warnings(run.program_name);
-  run_schedule(input, output, settings, warnings, options);
+  run_schedule(input, output, settings, warnings.sink(), options);
   report_read_error();
   if (from_stdin)
     rewind_input(input);

@@ -8,17 +8,19 @@
 
 namespace midline {
 
-class stderr_warnings final : public warning_sink {
+class stderr_warnings {
 public:
-  explicit stderr_warnings(const char* program_name, std::FILE* to = stderr)
-      : program_name_(program_name), to_(to) {}
+  explicit stderr_warnings(const char* program_name, std::FILE* to = stderr);
+  stderr_warnings(const stderr_warnings&) = delete;
+  stderr_warnings& operator=(const stderr_warnings&) = delete;
 
-  void char_ignored(unsigned char c) override;
-  void line_overflow() override;
+  // The sink to hand to the engine; it reports to this object.
+  warning_sink& sink() { return sink_; }
 
 private:
   const char* program_name_;
   std::FILE* to_;
+  warning_sink sink_;
 };
 
 } // namespace midline

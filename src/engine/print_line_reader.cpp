@@ -14,12 +14,12 @@ enum class segment_end { line_end, carriage_return, input_end, buffer_full };
 
 // The next accepted character of `in` (blank, printable, HT, BS, CR, LF, FF)
 // or `end_of_input`. Every other character is dropped with a warning.
-int next_char(input_stream& in, warning_sink& warnings) {
+int next_char(input_stream& in, const warning_sink& warnings) {
   for (;;) {
     const int c = input_getc(in);
     if (c == end_of_input || is_accepted(static_cast<unsigned char>(c)))
       return c;
-    warnings.char_ignored(static_cast<unsigned char>(c));
+    report_char_ignored(warnings, static_cast<unsigned char>(c));
   }
 }
 
@@ -40,7 +40,7 @@ void take_plain_run(input_stream& in, line_builder& b) {
 
 // Takes the leading blanks and tabs of a segment and returns the character
 // after them, which the main loop handles.
-int read_leading_run(input_stream& in, line_builder& b, warning_sink& warnings) {
+int read_leading_run(input_stream& in, line_builder& b, const warning_sink& warnings) {
   for (;;) {
     take_blank_run(in, b);
     const int c = next_char(in, warnings);
@@ -51,7 +51,8 @@ int read_leading_run(input_stream& in, line_builder& b, warning_sink& warnings) 
 }
 
 // Reads the main part of a segment from its current character `c` to its end.
-segment_end read_segment_rest(input_stream& in, line_builder& b, int c, warning_sink& warnings) {
+segment_end read_segment_rest(input_stream& in, line_builder& b, int c,
+                              const warning_sink& warnings) {
   for (;; c = next_char(in, warnings)) {
     if (c == end_of_input) {
       close_segment(b, 0);
@@ -59,7 +60,7 @@ segment_end read_segment_rest(input_stream& in, line_builder& b, int c, warning_
     }
     const auto ch = static_cast<unsigned char>(c);
     if (!fits(b, ch)) {
-      warnings.line_overflow();
+      report_line_overflow(warnings);
       carry_char(in, c);
       close_segment(b, 0);
       return segment_end::buffer_full;
@@ -84,7 +85,7 @@ segment_end read_segment_rest(input_stream& in, line_builder& b, int c, warning_
 }
 
 // Reads one segment from its first character to its end.
-segment_end read_segment(input_stream& in, line_builder& b, warning_sink& warnings) {
+segment_end read_segment(input_stream& in, line_builder& b, const warning_sink& warnings) {
   begin_segment(b);
   const int c = read_leading_run(in, b, warnings);
   return read_segment_rest(in, b, c, warnings);
@@ -98,7 +99,7 @@ bool holds_visible(const print_line& line) {
 } // namespace
 
 int read_print_line(input_stream& in, print_line& line, option_settings& settings,
-                    warning_sink& warnings) {
+                    const warning_sink& warnings) {
   if (line.print_line_eof_pending) {
     line.print_line_eof_pending = false;
     return -1;

@@ -18,6 +18,6 @@ namespace midline {
 // the buffer limit go to `warnings`; a character that does not fit is left to
 // be the first one of the next read of the input.
 int read_print_line(input_stream& in, print_line& line, option_settings& settings,
-                    warning_sink& warnings);
+                    const warning_sink& warnings);
 
 } // namespace midline

@@ -20,7 +20,7 @@ struct schedule {
   input_stream& in;
   output_stream& out;
   option_settings& settings;
-  warning_sink& warnings;
+  const warning_sink& warnings;
   const engine_options& options;
   print_line line;
 };
@@ -108,7 +108,7 @@ void copy_tail(input_stream& in, output_stream& out) {
 } // namespace
 
 void run_schedule(input_stream& in, output_stream& out, option_settings& settings,
-                  warning_sink& warnings, const engine_options& options) {
+                  const warning_sink& warnings, const engine_options& options) {
   schedule s{in, out, settings, warnings, options, {}};
   if (copy_head(s) && centre_lines(s))
     copy_tail(in, out);

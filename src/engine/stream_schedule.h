@@ -23,6 +23,6 @@ struct engine_options {
 // begins with fresh readers; it neither rewinds nor closes the input. May
 // change `settings.indent` and turn off `settings.indent_from_text`.
 void run_schedule(input_stream& in, output_stream& out, option_settings& settings,
-                  warning_sink& warnings, const engine_options& options);
+                  const warning_sink& warnings, const engine_options& options);
 
 } // namespace midline

@@ -1,18 +1,24 @@
 // Where the engine reports what it drops from a print line. The engine says
-// what happened; whoever hands it the sink words the report.
+// what happened; whoever hands it the sink words the report. Plain function
+// pointers, so that the program needs no C++ runtime for them.
 #pragma once
 
 namespace midline {
 
-class warning_sink {
-public:
+struct warning_sink {
+  void* context = nullptr;
   // A byte outside the accepted set was dropped.
-  virtual void char_ignored(unsigned char c) = 0;
+  void (*char_ignored)(void* context, unsigned char c) = nullptr;
   // A character did not fit in the line buffer: the print line ends before it.
-  virtual void line_overflow() = 0;
-
-protected:
-  ~warning_sink() = default;
+  void (*line_overflow)(void* context) = nullptr;
 };
+
+inline void report_char_ignored(const warning_sink& sink, unsigned char c) {
+  sink.char_ignored(sink.context, c);
+}
+
+inline void report_line_overflow(const warning_sink& sink) {
+  sink.line_overflow(sink.context);
+}
 
 } // namespace midline

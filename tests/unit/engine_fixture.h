@@ -79,11 +79,11 @@ protected:
     attach_input(input, input_fds_.back());
   }
 
-  int read_line() { return read_print_line(input, line, settings, *warnings_); }
+  int read_line() { return read_print_line(input, line, settings, warnings_->sink()); }
 
   int read_raw() { return read_raw_line(input, line); }
 
-  void schedule() { run_schedule(input, output, settings, *warnings_, options); }
+  void schedule() { run_schedule(input, output, settings, warnings_->sink(), options); }
 
   // The text the last read left in the print-line record.
   std::string stored() const { return {line.line_buffer, line.line_length}; }
