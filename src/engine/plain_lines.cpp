@@ -199,8 +199,11 @@ std::uint64_t centre_plain_lines(input_stream& in, output_stream& out,
   // carried character comes before the buffered bytes.
   if (settings.indent_from_text || output_failed(out) || in.carried >= 0)
     return 0;
+  // Local copies, which the byte stores below cannot be taken to change.
+  const option_settings steer = settings;
   const unsigned char* p = in.buffer + in.pos;
   const unsigned char* const end = in.buffer + in.end;
+  unsigned char* to = output_reserve(out, line_room);
   std::uint64_t done = 0;
   for (; done < most; ++done) {
     plain_line line;
@@ -208,16 +211,20 @@ std::uint64_t centre_plain_lines(input_stream& in, output_stream& out,
       break;
     const std::size_t shift =
         line.extent > line.lead
-            ? centring_shift(static_cast<std::int16_t>(line.extent - line.lead), settings)
+            ? centring_shift(static_cast<std::int16_t>(line.extent - line.lead), steer)
             : 0;
     if (shift + line_room > output_buffer_size)
       break;
-    unsigned char* const to = output_reserve(out, shift + line_room);
-    if (output_failed(out))
-      break;
-    output_commit(out, static_cast<std::size_t>(write_plain_line(to, line, shift) - to));
+    if (shift + line_room > static_cast<std::size_t>(out.buffer + output_buffer_size - to)) {
+      output_commit(out, static_cast<std::size_t>(to - (out.buffer + out.used)));
+      to = output_reserve(out, shift + line_room);
+      if (output_failed(out))
+        break;
+    }
+    to = write_plain_line(to, line, shift);
     p = line.next;
   }
+  output_commit(out, static_cast<std::size_t>(to - (out.buffer + out.used)));
   consume_input(in, static_cast<std::size_t>(p - (in.buffer + in.pos)));
   return done;
 }

@@ -29,33 +29,37 @@ struct print_line {
 
 // A print line being laid into a record, segment by segment. It stores and
 // measures every accepted character by the column model and keeps within the
-// byte budget; it reads nothing and reports nothing.
+// byte budget; it reads nothing and reports nothing. The record's length is
+// brought up to date as each segment closes.
 struct line_builder {
-  explicit line_builder(print_line& target) : line(target) {
+  explicit line_builder(print_line& target)
+      : line(target), text(reinterpret_cast<unsigned char*>(target.line_buffer)) {
     line.line_length = 0;
     line.lead = INT16_MAX;
     line.extent = 0;
     line.overprinted = false;
-    line.line_buffer[0] = '\0';
+    text[0] = '\0';
   }
 
   print_line& line;
+  unsigned char* const text;     // the record's line buffer
+  std::size_t stored = 0;        // write position: bytes stored so far
   std::size_t segment_start = 0; // where the current segment's text begins
   segment_columns columns;
   bool leading = true; // only blanks and tabs so far in the segment
 };
 
 inline unsigned char* stored_end(line_builder& b) {
-  return reinterpret_cast<unsigned char*>(b.line.line_buffer) + b.line.line_length;
+  return b.text + b.stored;
 }
 
 inline std::size_t room(const line_builder& b) {
-  return line_limit - b.line.line_length;
+  return line_limit - b.stored;
 }
 
 // Starts a segment at the write position, from column 0.
 inline void begin_segment(line_builder& b) {
-  b.segment_start = b.line.line_length;
+  b.segment_start = b.stored;
   b.columns = {};
   b.leading = true;
 }
@@ -79,12 +83,11 @@ inline void take(line_builder& b, unsigned char c) {
   if (c == tab) {
     const std::size_t n = stored_bytes(c, b.columns.column);
     std::memset(stored_end(b), blank, n);
-    b.line.line_length += n;
+    b.stored += n;
   } else {
     if (c != blank)
       end_leading_run(b);
-    *stored_end(b) = c;
-    ++b.line.line_length;
+    b.text[b.stored++] = c;
   }
   advance(b.columns, c);
 }
@@ -92,7 +95,7 @@ inline void take(line_builder& b, unsigned char c) {
 // Stores n blanks that fit.
 inline void take_blanks(line_builder& b, std::size_t n) {
   std::memset(stored_end(b), blank, n);
-  b.line.line_length += n;
+  b.stored += n;
   advance_plain(b.columns, n);
 }
 
@@ -101,7 +104,7 @@ inline void take_blanks(line_builder& b, std::size_t n) {
 // Returns its length.
 inline std::size_t take_plain_run(line_builder& b, const unsigned char* text, std::size_t n) {
   const std::size_t taken = copy_plain_prefix(stored_end(b), text, std::min(n, room(b)));
-  b.line.line_length += taken;
+  b.stored += taken;
   advance_plain(b.columns, taken);
   return taken;
 }
@@ -112,18 +115,16 @@ inline std::size_t take_plain_run(line_builder& b, const unsigned char* text, st
 inline void close_segment(line_builder& b, unsigned char terminator) {
   end_leading_run(b);
   std::int16_t column = closing_column(b.columns);
-  while (b.line.line_length > b.segment_start) {
-    const auto last = static_cast<unsigned char>(b.line.line_buffer[b.line.line_length - 1]);
-    if (!is_trimmed(last))
-      break;
-    column = static_cast<std::int16_t>(column - trimmed_columns(last));
-    --b.line.line_length;
+  while (b.stored > b.segment_start && is_trimmed(b.text[b.stored - 1])) {
+    column = static_cast<std::int16_t>(column - trimmed_columns(b.text[b.stored - 1]));
+    --b.stored;
   }
   if (terminator != 0) {
-    b.line.line_buffer[b.line.line_length++] = static_cast<char>(terminator);
+    b.text[b.stored++] = terminator;
     b.line.overprinted = b.line.overprinted || terminator == carriage_return;
   }
-  b.line.line_buffer[b.line.line_length] = '\0';
+  b.text[b.stored] = '\0';
+  b.line.line_length = b.stored;
   b.line.extent = std::max(b.line.extent, column);
 }
 
