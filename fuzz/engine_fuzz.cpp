@@ -1,4 +1,4 @@
-// Fuzzes the centring engine through the same fd-level text-mode input and
+// Fuzzes the centring engine through the same fd-level input and
 // buffered output that a real run uses, two inputs in a row so that state left
 // over from the first shows in the second, and checks what must hold for every
 // input beyond not crashing. An input may arrive in short reads, as from a
@@ -147,18 +147,21 @@ run_result run_input(std::string_view raw, std::size_t read_size, const option_s
   return result;
 }
 
-// ---- What the input looks like after the text-mode rules ----
+// ---- What the input holds: its bytes up to a Ctrl-Z ----
 
-std::string text_mode(std::string_view raw) {
-  std::string text;
-  for (std::size_t i = 0; i < raw.size(); ++i) {
-    if (raw[i] == midline::ctrl_z)
-      break;
-    // A CR right before LF arrives as that LF alone.
-    if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n')
-      continue;
-    text += raw[i];
-  }
+std::string_view up_to_ctrl_z(std::string_view raw) {
+  return raw.substr(0, std::min(raw.find(static_cast<char>(midline::ctrl_z)), raw.size()));
+}
+
+// A line that ends in CR LF as text mode reads it: ending in the LF alone.
+bool ends_in_crlf(std::string_view line) {
+  return line.size() >= 2 && line.substr(line.size() - 2) == "\r\n";
+}
+
+std::string text_mode_line(std::string_view line) {
+  std::string text(line);
+  if (ends_in_crlf(line))
+    text.erase(text.size() - 2, 1);
   return text;
 }
 
@@ -279,7 +282,7 @@ std::size_t line_total(std::string_view text) {
   return count_lf(text) + (!text.empty() && text.back() != '\n' ? 1 : 0);
 }
 
-// With nothing to centre, the output is the input after the text-mode rules.
+// With nothing to centre, the output is the input up to a Ctrl-Z, byte for byte.
 void check_copy_only(std::string_view text, std::string_view out, const option_settings& s) {
   if ((s.line_count == 0 || s.first_line > line_total(text)) && out != text)
     fail("an input with nothing to centre was not copied byte for byte");
@@ -375,7 +378,16 @@ void check_layout(std::string_view text, std::string_view out, const option_sett
         fail("output follows a last line that holds nothing to centre");
       return;
     }
-    check_centred_line(line, take_line(out), s);
+    // A CR LF comes out as it came in; the rest is checked as text mode reads
+    // it. (A line stored as a CR and its LF alone may come out so without one.)
+    const std::string_view out_line = take_line(out);
+    if (!ends_in_crlf(line)) {
+      check_centred_line(line, out_line, s);
+      continue;
+    }
+    if (!ends_in_crlf(out_line))
+      fail("a centred print line did not keep its CR LF");
+    check_centred_line(text_mode_line(line), text_mode_line(out_line), s);
   }
   if (out != text)
     fail("the tail copy changed the text");
@@ -400,7 +412,7 @@ std::string check_input(std::string_view raw, std::size_t read_size, option_sett
   checked = settings;
   const run_result bulk = run_input(raw, read_size, settings, true);
   check_bulk_agrees(bulk, run_input(raw, read_size, settings, false));
-  const std::string text = text_mode(raw);
+  const std::string_view text = up_to_ctrl_z(raw);
   check_printables(text, bulk.out);
   check_copy_only(text, bulk.out, checked);
   check_layout(text, bulk.out, checked);

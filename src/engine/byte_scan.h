@@ -97,50 +97,6 @@ inline byte_kinds sort_64_bytes(const unsigned char* p) {
   return kinds;
 }
 
-// How far copy_text_mode got: bytes read from the source, bytes written.
-struct copied {
-  std::size_t read = 0;
-  std::size_t written = 0;
-};
-
-// Copies [src, src + n) to `dst` as text mode delivers it: the CR of every
-// CR LF is dropped, any other CR kept. Stops at the first byte it cannot
-// settle alone: Ctrl-Z (26), or a CR that is last, its follower not at hand.
-// Up to 16 bytes after those written may be overwritten too.
-inline copied copy_text_mode(unsigned char* dst, const unsigned char* src, std::size_t n) {
-  std::size_t i = 0;
-  std::size_t o = 0;
-#if defined(__SSE2__)
-  const __m128i cr = _mm_set1_epi8(static_cast<char>(carriage_return));
-  const __m128i end_mark = _mm_set1_epi8(static_cast<char>(ctrl_z));
-  while (i + 16 <= n) {
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + o), chunk);
-    const unsigned stop = static_cast<unsigned>(_mm_movemask_epi8(
-        _mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, end_mark))));
-    if (stop == 0) {
-      i += 16;
-      o += 16;
-      continue;
-    }
-    const auto k = static_cast<std::size_t>(__builtin_ctz(stop));
-    i += k;
-    o += k;
-    if (src[i] == ctrl_z || i + 1 == n)
-      return {i, o};
-    // The CR stands at dst + o already: keep it unless an LF follows.
-    if (src[i + 1] != line_feed)
-      ++o;
-    ++i;
-  }
-#endif
-  for (; i < n && src[i] != ctrl_z && !(src[i] == carriage_return && i + 1 == n); ++i) {
-    if (src[i] != carriage_return || src[i + 1] != line_feed)
-      dst[o++] = src[i];
-  }
-  return {i, o};
-}
-
 // Index of the first byte of [p, p + n) equal to `a`, `b` or `c`, or `n`.
 inline std::size_t find_first_of(const unsigned char* p, std::size_t n, unsigned char a,
                                  unsigned char b, unsigned char c) {

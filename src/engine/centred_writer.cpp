@@ -25,6 +25,18 @@ std::size_t skip_lead(const print_line& line, std::size_t at) {
   return at;
 }
 
+// Writes the stored text from `at` to its end, a line end that came as CR LF
+// as CR LF.
+void put_rest(const print_line& line, std::size_t at, output_stream& out) {
+  if (!line.crlf_end) {
+    put_bytes(out, line.line_buffer + at, line.line_length - at);
+    return;
+  }
+  static constexpr char crlf[] = {carriage_return, line_feed};
+  put_bytes(out, line.line_buffer + at, line.line_length - 1 - at);
+  put_bytes(out, crlf, sizeof crlf);
+}
+
 // Writes every CR-separated segment behind the same shift.
 void write_segments(const print_line& line, std::size_t shift, output_stream& out) {
   const char* const text = line.line_buffer;
@@ -34,11 +46,12 @@ void write_segments(const print_line& line, std::size_t shift, output_stream& ou
     put_spaces(out, shift);
     at = skip_lead(line, at);
     const void* cr = std::memchr(text + at, carriage_return, length - at);
-    const std::size_t next =
-        cr != nullptr ? static_cast<std::size_t>(static_cast<const char*>(cr) - text) + 1 : length;
-    put_bytes(out, text + at, next - at);
-    if (cr == nullptr)
+    if (cr == nullptr) {
+      put_rest(line, at, out);
       return;
+    }
+    const auto next = static_cast<std::size_t>(static_cast<const char*>(cr) - text) + 1;
+    put_bytes(out, text + at, next - at);
     at = next;
   }
 }
@@ -56,15 +69,14 @@ std::size_t centring_shift(std::int16_t text_width, const option_settings& setti
 void write_centred(const print_line& line, const option_settings& settings, output_stream& out) {
   const std::int16_t text_width = wrap16(line.extent - line.lead);
   if (text_width <= 0) {
-    put_bytes(out, line.line_buffer, line.line_length);
+    put_rest(line, 0, out);
     return;
   }
   const std::size_t shift = centring_shift(text_width, settings);
   if (!line.overprinted) {
     // One segment with visible text: it begins with exactly `lead` blanks.
     put_spaces(out, shift);
-    put_bytes(out, line.line_buffer + line.lead,
-              line.line_length - static_cast<std::size_t>(line.lead));
+    put_rest(line, static_cast<std::size_t>(line.lead), out);
     return;
   }
   write_segments(line, shift, out);

@@ -19,7 +19,8 @@ namespace midline {
 std::size_t centring_shift(std::int16_t text_width, const option_settings& settings);
 
 // Writes `line`, as read_print_line left it, to `out`. A line whose text
-// width is not positive is written unchanged.
+// width is not positive is written unchanged. A line end that came as CR LF
+// is written as CR LF.
 void write_centred(const print_line& line, const option_settings& settings, output_stream& out);
 
 } // namespace midline

@@ -37,7 +37,7 @@ struct plain_line {
   const unsigned char* text = nullptr;       // first byte after the leading blanks and tabs
   const unsigned char* stored_end = nullptr; // end of what trimming keeps; `start` when nothing
   const unsigned char* next = nullptr;       // first byte after the line end
-  int terminator = 0;                        // LF or FF
+  const unsigned char* line_end = nullptr;   // its LF, FF or CR LF, written back as it stands
   std::size_t lead = 0;                      // columns of the leading run
   std::size_t extent = 0;                    // measured column of its end; 0 when nothing shows
   wide_mask tabs = 0;                        // the tabs between `text` and `stored_end`
@@ -59,9 +59,9 @@ bool measure_sorted_line(const unsigned char* p, const unsigned char* end,
   if (tabs != 0 && backspaces != 0)
     return false;
   std::size_t length = 0;
-  line.terminator = line_end_at(p + stop, end, length);
-  if (line.terminator == 0)
+  if (line_end_at(p + stop, end, length) == 0)
     return false;
+  line.line_end = p + stop;
   line.next = p + stop + length;
   const Mask after_lead = ~(tabs | kinds.blanks) & in_line;
   const unsigned leading = after_lead != 0 ? lowest_bit(after_lead) : stop;
@@ -132,9 +132,11 @@ bool measure_long_line(const unsigned char* p, const unsigned char* end, plain_l
   if (n == limit)
     return false;
   std::size_t length = 0;
-  line.terminator = line_end_at(p + n, end, length);
+  if (line_end_at(p + n, end, length) == 0)
+    return false;
+  line.line_end = p + n;
   line.next = p + n + length;
-  return line.terminator != 0;
+  return true;
 }
 
 // Both copies move a whole block when that covers the run, so that a short
@@ -187,8 +189,10 @@ unsigned char* write_plain_line(unsigned char* out, const plain_line& line, std:
   } else {
     out = copy_text(out, line.start, static_cast<std::size_t>(line.stored_end - line.start));
   }
-  *out++ = static_cast<unsigned char>(line.terminator);
-  return out;
+  // Both bytes of a CR LF, or the one of an LF or FF and a byte that the next
+  // line overwrites; the input buffer's slack covers the one past its end.
+  std::memcpy(out, line.line_end, 2);
+  return out + (line.next - line.line_end);
 }
 
 } // namespace

@@ -23,6 +23,7 @@ struct print_line {
   std::int16_t lead = 0;               // fewest blank columns that begin a segment
   std::int16_t extent = 0;             // largest column at which a segment ends
   bool overprinted = false;            // the print line holds a CR: more than one segment
+  bool crlf_end = false;               // its LF came as CR LF, and is written back so
   bool print_line_eof_pending = false; // the print-line reader reports the end on its next call
   bool raw_line_eof_pending = false;   // the raw-line reader reports the end on its next call
 };
@@ -38,6 +39,7 @@ struct line_builder {
     line.lead = INT16_MAX;
     line.extent = 0;
     line.overprinted = false;
+    line.crlf_end = false;
     text[0] = '\0';
   }
 

@@ -68,6 +68,7 @@ segment_end read_segment_rest(input_stream& in, line_builder& b, int c,
     switch (classify(ch)) {
     case byte_class::line_end:
       close_segment(b, ch);
+      b.line.crlf_end = ch == line_feed && take_crlf(in);
       return segment_end::line_end;
     case byte_class::carriage_return:
       close_segment(b, ch);

@@ -16,10 +16,10 @@ int read_raw_line(input_stream& in, print_line& line) {
   std::size_t stored = 0;
   int c = 0;
   while (stored < line_limit) {
-    // Bytes up to the line end, or to one that text mode must settle, go at once.
+    // Bytes up to the line end or a Ctrl-Z go at once.
     const auto window = input_window(in);
     const std::size_t n = find_first_of(window.data(), std::min(window.size(), line_limit - stored),
-                                        line_feed, carriage_return, ctrl_z);
+                                        line_feed, ctrl_z, ctrl_z);
     if (n > 0) {
       std::memcpy(piece + stored, window.data(), n);
       consume_input(in, n);
@@ -27,9 +27,13 @@ int read_raw_line(input_stream& in, print_line& line) {
     }
     if (stored == line_limit)
       break;
-    c = input_getc(in);
+    c = input_getbyte(in);
     if (c == end_of_input)
       break;
+    // A CR LF that the print-line reader handed back comes first, whole; the
+    // piece is empty then.
+    if (c == line_feed && take_crlf(in))
+      piece[stored++] = carriage_return;
     piece[stored++] = static_cast<unsigned char>(c);
     if (c == line_feed)
       break;

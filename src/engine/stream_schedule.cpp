@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace midline {
 
@@ -63,45 +64,29 @@ bool centre_lines(schedule& s) {
   return true;
 }
 
-// Copies [p, end) as text mode delivers it, dropping the CR of every CR LF,
-// up to the first byte that text mode must look at one by one: Ctrl-Z, or a CR
-// whose follower is not yet buffered. Returns where it stopped.
-const unsigned char* copy_dropping_cr(output_stream& out, const unsigned char* p,
-                                      const unsigned char* const end) {
-  constexpr std::size_t stretch = output_buffer_size / 2;
-  while (p != end && !output_failed(out)) {
-    const std::size_t span = std::min(static_cast<std::size_t>(end - p), stretch);
-    const copied done = copy_text_mode(output_reserve(out, span + 16), p, span);
-    output_commit(out, done.written);
-    p += done.read;
-    if (done.read < span)
-      break;
-  }
-  return p;
-}
-
-// Copies the buffered bytes as text mode delivers them, up to the first one
-// that it must look at one by one; a window without a CR goes out as it stands.
-void copy_buffered_run(input_stream& in, output_stream& out) {
-  const auto window = input_window(in);
-  const unsigned char* const start = window.data();
-  const unsigned char* const end = start + window.size();
-  const unsigned char* p =
-      start + find_first_of(start, window.size(), carriage_return, ctrl_z, ctrl_z);
-  put_bytes(out, start, static_cast<std::size_t>(p - start));
-  if (p != end && *p == carriage_return)
-    p = copy_dropping_cr(out, p, end);
-  consume_input(in, static_cast<std::size_t>(p - start));
-}
-
-// Copies the rest of the input as text mode delivers it, in whole blocks.
+// Copies the rest of the input byte for byte, CR LF included, up to its end
+// or a Ctrl-Z, in whole blocks. A character the print-line reader handed
+// back comes first.
 void copy_tail(input_stream& in, output_stream& out) {
-  while (!output_failed(out)) {
-    copy_buffered_run(in, out);
-    const int c = input_getc(in);
-    if (c == end_of_input)
-      return;
+  if (in.carried >= 0) {
+    const int c = input_getbyte(in);
+    if (c == line_feed && take_crlf(in))
+      put_byte(out, carriage_return);
     put_byte(out, static_cast<unsigned char>(c));
+  }
+  while (!output_failed(out) && fill_window(in)) {
+    const auto window = input_window(in);
+    const void* const stop = std::memchr(window.data(), ctrl_z, window.size());
+    const std::size_t n =
+        stop == nullptr
+            ? window.size()
+            : static_cast<std::size_t>(static_cast<const unsigned char*>(stop) - window.data());
+    put_bytes(out, window.data(), n);
+    consume_input(in, n);
+    if (stop != nullptr) {
+      end_input_at_ctrl_z(in);
+      return;
+    }
   }
 }
 

@@ -13,12 +13,14 @@ void forget_buffered(input_stream& in) {
   in.at_end = false;
   in.error = 0;
   in.carried = -1;
+  in.crlf = false;
 }
 
 } // namespace
 
-void attach_input(input_stream& in, int fd) {
+void attach_input(input_stream& in, int fd, output_stream* flush_before_read) {
   in.fd = fd;
+  in.flush_before_read = flush_before_read;
   forget_buffered(in);
 }
 
@@ -32,6 +34,8 @@ bool refill_input(input_stream& in) {
   in.end = 0;
   if (in.at_end)
     return false;
+  if (in.flush_before_read != nullptr)
+    flush_output(*in.flush_before_read);
   for (;;) {
     const ssize_t n = read(in.fd, in.buffer, input_buffer_size);
     if (n > 0) {
@@ -53,6 +57,7 @@ int resolve_cr(input_stream& in) {
   if (in.buffer[in.pos] != line_feed)
     return carriage_return;
   ++in.pos;
+  in.crlf = true;
   return line_feed;
 }
 

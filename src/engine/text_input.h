@@ -1,9 +1,12 @@
-// An input read through a buffer of its own in text mode: a CR immediately
-// followed by LF arrives as the LF alone, and byte 26 (Ctrl-Z) ends the input
-// until it is rewound. Every other byte arrives unchanged.
+// An input read through a buffer of its own. In text mode a CR immediately
+// followed by LF arrives as the LF alone, remembered as a CR LF so that it
+// can be written back as it came; byte 26 (Ctrl-Z) ends the input until it is
+// rewound, and every other byte arrives unchanged. The copy phases read the
+// bytes as they stand, with the Ctrl-Z rule alone.
 #pragma once
 
 #include "engine/column_model.h"
+#include "engine/text_output.h"
 
 #include <cstddef>
 #include <span>
@@ -22,12 +25,16 @@ struct input_stream {
   bool at_end = false; // end of file, Ctrl-Z or a read error met: no more reads until rewound
   int error = 0;       // errno of the read that failed, 0 when none did
   int carried = -1;    // a character a reader handed back; it is delivered first
+  bool crlf = false;   // the last LF delivered in text mode was a CR LF, not yet taken
+  output_stream* flush_before_read = nullptr; // written out before every read, when set
   unsigned char buffer[input_buffer_size + input_buffer_slack];
 };
 
 // Makes `fd` the input of `in`, read from its current offset, with nothing
-// buffered, carried or ended.
-void attach_input(input_stream& in, int fd);
+// buffered, carried or ended. With `flush_before_read`, that output is
+// written out before every read of `fd`, so that nothing is held back while
+// the read waits for more input.
+void attach_input(input_stream& in, int fd, output_stream* flush_before_read = nullptr);
 
 // Moves the input back to its start (a failure to seek is ignored) and
 // forgets what was buffered, carried, ended or failed.
@@ -37,7 +44,8 @@ void rewind_input(input_stream& in);
 // error (recorded in `in.error`); after that it reads nothing until rewound.
 bool refill_input(input_stream& in);
 
-// Called after a CR was taken: delivers LF when LF follows it (consuming it), else CR.
+// Called after a CR was taken: delivers LF when LF follows it (consuming it
+// and noting the CR LF), else CR.
 int resolve_cr(input_stream& in);
 
 // Stops the input at a Ctrl-Z: nothing after it is delivered.
@@ -62,9 +70,37 @@ inline int input_getc(input_stream& in) {
   return c;
 }
 
-// Hands `c` back: the next `input_getc` delivers it again.
+// Hands `c` back: the next `input_getc` delivers it again, a CR LF as a CR LF.
 inline void carry_char(input_stream& in, int c) {
   in.carried = c;
+}
+
+// Whether the LF just delivered in text mode was a CR LF; forgets it, so that
+// every LF is asked about once.
+inline bool take_crlf(input_stream& in) {
+  const bool crlf = in.crlf;
+  in.crlf = false;
+  return crlf;
+}
+
+// The next byte as it stands, or `end_of_input` at the end or at a Ctrl-Z. A
+// carried character comes first; a carried CR LF arrives as its LF, and
+// take_crlf tells.
+inline int input_getbyte(input_stream& in) {
+  if (in.carried >= 0) {
+    const int c = in.carried;
+    in.carried = -1;
+    return c;
+  }
+  if (in.pos == in.end && !refill_input(in))
+    return end_of_input;
+  const int c = in.buffer[in.pos];
+  if (c == ctrl_z) {
+    end_input_at_ctrl_z(in);
+    return end_of_input;
+  }
+  ++in.pos;
+  return c;
 }
 
 // The buffered bytes that may be taken in bulk, without text-mode handling,
@@ -87,6 +123,12 @@ inline int line_end_at(const unsigned char* p, const unsigned char* end, std::si
     return line_feed;
   }
   return 0;
+}
+
+// Makes the window hold something when the input has more: refills an
+// empty buffer. False at the end of the input.
+inline bool fill_window(input_stream& in) {
+  return in.pos != in.end || refill_input(in);
 }
 
 // Takes `n` bytes of the window.

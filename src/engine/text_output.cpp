@@ -26,11 +26,6 @@ void write_all(output_stream& out, const unsigned char* data, std::size_t n) {
   }
 }
 
-void finish_call(output_stream& out) {
-  if (out.unbuffered)
-    flush_output(out);
-}
-
 } // namespace
 
 void attach_output(output_stream& out, int fd) {
@@ -58,7 +53,6 @@ void put_bytes_slowly(output_stream& out, const void* data, std::size_t n) {
   }
   std::memcpy(out.buffer + out.used, bytes, n);
   out.used += n;
-  finish_call(out);
 }
 
 void put_spaces_slowly(output_stream& out, std::size_t n) {
@@ -70,7 +64,6 @@ void put_spaces_slowly(output_stream& out, std::size_t n) {
     out.used += chunk;
     n -= chunk;
   }
-  finish_call(out);
 }
 
 } // namespace midline

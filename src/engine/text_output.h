@@ -1,6 +1,6 @@
-// An output written through a buffer of its own in large blocks, or at once
-// after every call when made unbuffered. The first failed write is kept in
-// `error`; everything after it is discarded.
+// An output written through a buffer of its own in large blocks; whoever
+// must see what was written so far flushes it. The first failed write is kept
+// in `error`; everything after it is discarded.
 #pragma once
 
 #include <cstddef>
@@ -12,9 +12,8 @@ inline constexpr std::size_t output_buffer_size = 128 * 1024;
 
 struct output_stream {
   int fd = 1;
-  std::size_t used = 0;    // bytes waiting in `buffer`
-  bool unbuffered = false; // write out at the end of every call
-  int error = 0;           // errno of the first failed write, 0 while none failed
+  std::size_t used = 0; // bytes waiting in `buffer`
+  int error = 0;        // errno of the first failed write, 0 while none failed
   unsigned char buffer[output_buffer_size];
 };
 
@@ -28,12 +27,12 @@ void attach_output(output_stream& out, int fd);
 // Writes out whatever waits in the buffer.
 void flush_output(output_stream& out);
 
-// The general forms of the writes below: any size, unbuffered output, failures.
+// The general forms of the writes below: any size, failures.
 void put_bytes_slowly(output_stream& out, const void* data, std::size_t n);
 void put_spaces_slowly(output_stream& out, std::size_t n);
 
 inline bool output_takes_fast(const output_stream& out, std::size_t n) {
-  return n <= output_buffer_size - out.used && !out.unbuffered && out.error == 0;
+  return n <= output_buffer_size - out.used && out.error == 0;
 }
 
 inline void put_bytes(output_stream& out, const void* data, std::size_t n) {
@@ -73,8 +72,6 @@ inline unsigned char* output_reserve(output_stream& out, std::size_t n) {
 
 inline void output_commit(output_stream& out, std::size_t n) {
   out.used += n;
-  if (out.unbuffered)
-    flush_output(out);
 }
 
 } // namespace midline

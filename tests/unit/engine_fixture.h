@@ -69,7 +69,7 @@ protected:
 
   // The name the warnings begin with.
   void use_program_name(const char* name) {
-    warnings_ = std::make_unique<stderr_warnings>(name, warnings_file_);
+    warnings_ = std::make_unique<stderr_warnings>(name, output, warnings_file_);
   }
 
   // Makes `bytes` the input, as a new input would be: the print-line record

@@ -62,7 +62,7 @@ const std::string plain_lines =
 // What the lines above become behind the given spaces (the blank line has none).
 std::string plain_lines_shifted(const std::array<std::size_t, 7>& shift) {
   return spaces(shift[0]) + "abc\n" + spaces(shift[1]) + "a       b\n" + spaces(shift[2]) + "x\n" +
-         "\n" + spaces(shift[3]) + "ab\f" + spaces(shift[4]) + "cd\n" + spaces(shift[5]) +
+         "\n" + spaces(shift[3]) + "ab\f" + spaces(shift[4]) + "cd\r\n" + spaces(shift[5]) +
          long_text + "\n" + spaces(shift[6]) + "x\n";
 }
 
@@ -86,11 +86,11 @@ INSTANTIATE_TEST_SUITE_P(
                                     .written = repeated(spaces(32) + "a\n", 40) + spaces(31) +
                                                "bc\n" + repeated(spaces(32) + "a\n", 40),
                                     .errors = "midline: \"\\33\" char ignored.\n"},
-                      schedule_case{.name = "tail_copy_in_text_mode",
+                      schedule_case{.name = "tail_copy_keeps_cr_lf_up_to_ctrl_z",
                                     .input = repeated("ab\r\n", 50) + "c\rd\r\n" +
                                              repeated("ef\r\n", 50) + "\032after\n",
-                                    .written = repeated("ab\n", 50) + "c\rd\n" +
-                                               repeated("ef\n", 50),
+                                    .written = repeated("ab\r\n", 50) + "c\rd\r\n" +
+                                               repeated("ef\r\n", 50),
                                     .line_count = 0}),
     [](const auto& info) { return info.param.name; });
 
@@ -146,14 +146,34 @@ INSTANTIATE_TEST_SUITE_P(
                       .written = raw_line + raw_line + std::string(1500, 'y') + raw_line,
                       .first_line = 2,
                       .line_count = 0},
-        schedule_case{.name = "copy_phases_in_text_mode",
+        schedule_case{.name = "copy_phases_keep_cr_lf_up_to_ctrl_z",
                       .input = "x\r\ny\rz\r\n\032after\n",
-                      .written = "x\ny\rz\n",
+                      .written = "x\r\ny\rz\r\n",
                       .first_line = 2,
                       .line_count = 0},
-        schedule_case{.name = "centring_in_text_mode",
+        schedule_case{.name = "centring_keeps_cr_lf_up_to_ctrl_z",
                       .input = "ab\r\n\032cd\n",
-                      .written = spaces(31) + "ab\n"},
+                      .written = spaces(31) + "ab\r\n"},
+        schedule_case{.name = "cr_lf_and_lf_lines_each_keep_their_end",
+                      .input = "one\r\n  two\nthree \r\n\r\n  \r\nab\rcd\r\nlast\r",
+                      .written = spaces(31) + "one\r\n" + spaces(31) + "two\n" + spaces(30) +
+                                 "three\r\n\r\n\r\n" + spaces(31) + "ab\r" + spaces(31) + "cd\r\n" +
+                                 spaces(30) + "last\r" + spaces(30)},
+        schedule_case{.name = "cr_lf_text_through_head_centring_and_tail",
+                      .input = "h1\r\nh2\r\nab\r\ncd\r\nt1\r\nt2",
+                      .written = "h1\r\nh2\r\n" + spaces(31) + "ab\r\n" + spaces(31) +
+                                 "cd\r\nt1\r\nt2",
+                      .first_line = 3,
+                      .line_count = 2},
+        schedule_case{.name = "cr_lf_after_the_limit_comes_back_whole",
+                      .input = full + "\r\nb\r\n",
+                      .written = full + "\r\n" + spaces(32) + "b\r\n",
+                      .errors = overflow},
+        schedule_case{.name = "cr_lf_after_the_limit_goes_to_the_tail_whole",
+                      .input = full + "\r\nb\r\n",
+                      .written = full + "\r\nb\r\n",
+                      .line_count = 1,
+                      .errors = overflow},
         schedule_case{
             .name = "bs_x_last_in_input_written_unchanged", .input = "\bX", .written = "\bX"},
         schedule_case{.name = "blanks_last_in_input_not_written",
@@ -224,25 +244,22 @@ std::string straddling_input() {
   return repeated("abc\n", lines_before) + "xyz\r\nend\n";
 }
 
-std::string straddling_copied() {
-  return repeated("abc\n", lines_before) + "xyz\nend\n";
-}
-
 std::string straddling_centred() {
-  return repeated(spaces(31) + "abc\n", lines_before) + spaces(31) + "xyz\n" + spaces(31) + "end\n";
+  return repeated(spaces(31) + "abc\n", lines_before) + spaces(31) + "xyz\r\n" + spaces(31) +
+         "end\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(cr_lf_across_a_refill, schedule_phases,
                          ::testing::Values(schedule_case{.name = "head_copy",
                                                          .input = straddling_input(),
-                                                         .written = straddling_copied(),
+                                                         .written = straddling_input(),
                                                          .first_line = 65535},
                                            schedule_case{.name = "centring",
                                                          .input = straddling_input(),
                                                          .written = straddling_centred()},
                                            schedule_case{.name = "tail_copy",
                                                          .input = straddling_input(),
-                                                         .written = straddling_copied(),
+                                                         .written = straddling_input(),
                                                          .line_count = 0}),
                          [](const auto& info) { return info.param.name; });
 
