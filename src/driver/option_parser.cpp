@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace midline {
 
@@ -85,6 +86,16 @@ void report_option_error(const char* text) {
 }
 
 } // namespace
+
+info_request find_info_request(int argc, char* const* argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0)
+      return info_request::help;
+    if (std::strcmp(argv[i], "--version") == 0)
+      return info_request::version;
+  }
+  return info_request::none;
+}
 
 bool is_option_argument(const char* arg) {
   return arg[0] == '-' && arg[1] != '\0';

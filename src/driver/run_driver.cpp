@@ -3,10 +3,12 @@
 #include "driver/option_parser.h"
 #include "driver/run_state.h"
 #include "driver/stderr_warnings.h"
+#include "driver/version.h"
 #include "engine/stream_schedule.h"
 #include "engine/text_input.h"
 #include "engine/text_output.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +31,18 @@ bool stdin_is_terminal() {
   return isatty(STDIN_FILENO) != 0;
 }
 
+// Whatever a message on standard error follows must have appeared before it.
+void flush_before_message() {
+  flush_output(output);
+}
+
+// Reads of anything but a regular file may wait for more input: what was
+// centred so far must not be held back meanwhile.
+output_stream* flush_before_reading(int fd) {
+  struct stat status {};
+  return fstat(fd, &status) == 0 && S_ISREG(status.st_mode) ? nullptr : &output;
+}
+
 void report_file_error() {
   run.file_error_seen = true;
   if (!run.report_errors)
@@ -41,13 +55,49 @@ void report_file_error() {
   std::fflush(stderr);
 }
 
+void report_read_failure(const char* name, int error) {
+  run.input_failed = true;
+  flush_before_message();
+  std::fprintf(stderr, "%s: can't read %s: %s\n", run.program_name, name, std::strerror(error));
+  std::fflush(stderr);
+}
+
 // A failed read ends the input like its end; the user still hears of it.
 void report_read_error() {
-  if (input.error == 0)
-    return;
-  std::fprintf(stderr, "%s: can't read %s: %s\n", run.program_name, run.input_name,
-               std::strerror(input.error));
-  std::fflush(stderr);
+  if (input.error != 0)
+    report_read_failure(run.input_name, input.error);
+}
+
+constexpr const char* usage_text =
+    "usage: midline [option | file | -] ...\n"
+    "Centre lines of text within a line length; lines outside the range are copied.\n"
+    "\n"
+    "  -lN        centre within a line length of N columns (default 65)\n"
+    "  -iN        write a margin of N blanks before every centred line (default 0)\n"
+    "  -ii        take the margin from the leading blanks of the next line centred\n"
+    "  -sN        start centring at line N of each input (default 1)\n"
+    "  -nN        centre at most N lines of each input (default: no limit)\n"
+    "  -x...      ignored\n"
+    "  -          standard input, also read when no file follows the last option\n"
+    "  --help     show this help and exit\n"
+    "  --version  show the version and exit\n"
+    "\n"
+    "Each option applies to the inputs after it; without its number it restores\n"
+    "its default. Exit status: 0 done; 1 an input could not be found or read, or\n"
+    "writing failed; 254 an option error, nothing done. See the manual page:\n"
+    "man midline\n";
+
+// Answers --help or --version on standard output and ends the program.
+[[noreturn]] void answer(info_request request) {
+  if (request == info_request::help)
+    std::fputs(usage_text, stdout);
+  else
+    std::printf("midline %s\n", version);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+    std::fprintf(stderr, "%s: write error: %s\n", run.program_name, std::strerror(errno));
+    std::exit(exit_write_error);
+  }
+  std::exit(exit_success);
 }
 
 [[noreturn]] void end_on_write_error() {
@@ -60,9 +110,11 @@ void report_read_error() {
 // when writing to standard output failed.
 void process_stream() {
   const bool from_stdin = run.input_is_stdin;
-  if (from_stdin && stdin_is_terminal())
+  if (from_stdin && stdin_is_terminal()) {
+    flush_before_message();
     std::fprintf(stderr, "%c%s: start typing.\n", bel, run.program_name);
-  stderr_warnings warnings(run.program_name);
+  }
+  stderr_warnings warnings(run.program_name, output);
   run_schedule(input, output, settings, warnings.sink(), options);
   report_read_error();
   if (from_stdin)
@@ -77,24 +129,31 @@ void process_stream() {
 void process_standard_input() {
   run.input_is_stdin = true;
   run.input_name = "-";
-  attach_input(input, STDIN_FILENO);
+  attach_input(input, STDIN_FILENO, flush_before_reading(STDIN_FILENO));
   process_stream();
 }
 
 void process_file_operand(bool check_only) {
   if (check_only) {
-    if (access(run.current_arg, R_OK) != 0)
+    if (access(run.current_arg, R_OK) != 0) {
+      run.failed_check[static_cast<std::size_t>(run.arg_index)] = true;
+      run.input_failed = true;
       report_file_error();
+    }
     return;
   }
   const int fd = open(run.current_arg, O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
+    // One that failed the check was reported then; one that passed it (and
+    // was deleted meanwhile, or met the limit of open files) is reported now.
+    if (!run.failed_check[static_cast<std::size_t>(run.arg_index)])
+      report_read_failure(run.current_arg, errno);
     report_file_error();
     return;
   }
   run.input_is_stdin = false;
   run.input_name = run.current_arg;
-  attach_input(input, fd);
+  attach_input(input, fd, flush_before_reading(fd));
   process_stream();
 }
 
@@ -158,12 +217,6 @@ void run_pass() {
   run.arg_index = 1;
   run.file_error_seen = false;
   run.option_error_seen = false;
-  // Typed input wants each centred line written as soon as it is made, piece
-  // by piece as the line-by-line path makes it.
-  if (stdin_is_terminal()) {
-    output.unbuffered = true;
-    options.bulk_path = false;
-  }
   do {
     run.option_error_seen = false;
     run.report_errors = error_policy.stop_on_option_error != 0;
@@ -196,13 +249,21 @@ void run_program(int argc, char** argv) {
   run.arg_count = argc;
   run.args = argv;
   run.arg_index = 0;
+  // Freed by exit; calloc rather than a container keeps the C++ runtime out.
+  run.failed_check = static_cast<bool*>(std::calloc(static_cast<std::size_t>(argc) + 1, 1));
+  if (run.failed_check == nullptr) {
+    std::perror(run.args[0] != nullptr ? run.args[0] : "midline");
+    std::exit(exit_input_failure);
+  }
   set_program_name();
+  if (const info_request request = find_info_request(argc, argv); request != info_request::none)
+    answer(request);
   check_pass();
   if ((run.option_error_seen && error_policy.stop_on_option_error == 0) ||
       (run.file_error_seen && error_policy.stop_on_file_error == 0))
     reporting_rerun();
   run_pass();
-  std::exit(exit_success);
+  std::exit(run.input_failed ? exit_input_failure : exit_success);
 }
 
 } // namespace midline

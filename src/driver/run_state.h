@@ -18,6 +18,8 @@ struct run_state {
   bool report_errors = false;   // scans write a diagnostic for each error they meet
   bool option_error_seen = false;
   bool file_error_seen = false;
+  bool* failed_check = nullptr; // by argument index: the file operands the check pass failed
+  bool input_failed = false;    // an input could not be found, opened or read: status 1
 };
 
 extern run_state run;

@@ -2,19 +2,30 @@
 
 namespace midline {
 
-// Not flushed: standard error is unbuffered on a terminal, and elsewhere the
-// warnings go out with the next flush.
-stderr_warnings::stderr_warnings(const char* program_name, std::FILE* to)
-    : program_name_(program_name),
-      to_(to), sink_{this,
-                     [](void* self, unsigned char c) {
-                       const auto* w = static_cast<const stderr_warnings*>(self);
-                       std::fprintf(w->to_, "%s: \"\\%o\" char ignored.\n", w->program_name_,
-                                    static_cast<unsigned>(c));
-                     },
-                     [](void* self) {
-                       const auto* w = static_cast<const stderr_warnings*>(self);
-                       std::fprintf(w->to_, "%s: line overflow!\n", w->program_name_);
-                     }} {}
+namespace {
+
+void say_char_ignored(void* self, unsigned char c) {
+  static_cast<stderr_warnings*>(self)->char_ignored(c);
+}
+
+void say_line_overflow(void* self) {
+  static_cast<stderr_warnings*>(self)->line_overflow();
+}
+
+} // namespace
+
+stderr_warnings::stderr_warnings(const char* program_name, output_stream& output, std::FILE* to)
+    : program_name_(program_name), output_(output),
+      to_(to), sink_{this, say_char_ignored, say_line_overflow} {}
+
+void stderr_warnings::char_ignored(unsigned char c) {
+  flush_output(output_);
+  std::fprintf(to_, "%s: \"\\%o\" char ignored.\n", program_name_, static_cast<unsigned>(c));
+}
+
+void stderr_warnings::line_overflow() {
+  flush_output(output_);
+  std::fprintf(to_, "%s: line overflow!\n", program_name_);
+}
 
 } // namespace midline

@@ -6,9 +6,9 @@
 # or the end of the block, are what it must print.
 # README examples run in the source tree; the manual page's run in a directory
 # that holds the sample files under their own names.
-# Usage: examples.sh MIDLINE SOURCE_DIR
+# Usage: examples.sh MIDLINE SOURCE_DIR MANUAL_PAGE
 set -uo pipefail
-midline=$1 source_dir=$2
+midline=$1 source_dir=$2 page=$3
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -65,7 +65,7 @@ run_examples() { # NAME DIRECTORY
 }
 
 extract README '```console' '```' 0 <"$source_dir/README.md" || fail "README examples unreadable"
-extract manual .EX .EE 1 <"$source_dir/doc/midline.1" || fail "manual page examples unreadable"
+extract manual .EX .EE 1 <"$page" || fail "manual page examples unreadable"
 run_examples README "$source_dir"
 run_examples manual "$work/samples"
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# cmake --install lays out bin/midline and share/man/man1/midline.1, the
+# cmake --install lays out bin/midline and share/man/man1/midline.1.gz, the
 # installed binary behaves as the built one, and man finds the page.
 # Usage: install.sh CMAKE BUILD_DIR BUILT_MIDLINE SAMPLE
 set -uo pipefail
@@ -14,8 +14,8 @@ fail() { echo "FAIL: $*"; failed=1; }
 
 "$cmake" --install "$build_dir" --prefix "$prefix" >/dev/null || { echo "FAIL: cmake --install"; exit 1; }
 [[ -x $prefix/bin/midline ]] || fail "no executable bin/midline under the prefix"
-page=$prefix/share/man/man1/midline.1
-[[ -f $page ]] || fail "no share/man/man1/midline.1 under the prefix"
+page=$prefix/share/man/man1/midline.1.gz
+[[ -f $page ]] || fail "no share/man/man1/midline.1.gz under the prefix"
 
 "$built" "$sample" >"$prefix/expected"
 [[ -s $prefix/expected ]] || fail "the built midline wrote nothing for $sample"

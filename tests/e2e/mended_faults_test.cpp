@@ -42,7 +42,7 @@ TEST(read_error, names_the_operand_and_goes_on_with_the_next) {
     const outcome r = run(box, {.argv = {"midline", option, "d", "a"}});
     EXPECT_EQ(r.err, "midline: can't read d: Is a directory\n");
     EXPECT_EQ(r.out, std::string(option) == "-s1" ? centred("hi") : "hi\n");
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);
   }
 }
 
@@ -98,7 +98,7 @@ TEST(unreadable_files, are_reported_in_the_reporting_rerun_and_skipped) {
   EXPECT_EQ(r.err, "midline: not allowed to read secret\n"
                    "midline: can't find closed/inner\n");
   EXPECT_EQ(r.out, centred("hi"));
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 1);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
-// Standard input on a terminal: the prompt before each read, and standard
-// output written at once. The terminal is a pseudo-terminal made here, so
-// this runs without any terminal of its own.
+// Standard input fed as it goes, by a person at a terminal or by another
+// program through a pipe: the prompt before each read of a terminal, and each
+// centred line written before the next read waits. The terminal is a
+// pseudo-terminal made here, so this runs without any terminal of its own.
 #include "harness.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
+#include <filesystem>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -31,17 +33,28 @@ const std::string prompt = "\amidline: start typing.\n";
 // output and standard error.
 class terminal_session {
 public:
-  terminal_session(const sandbox& box, std::vector<std::string> argv) {
+  enum class feed { terminal, pipe };
+
+  terminal_session(const sandbox& box, std::vector<std::string> argv, feed through = feed::terminal)
+      : through_(through) {
     int slave = -1;
-    if (openpty(&master_, &slave, nullptr, nullptr, nullptr) != 0)
-      throw std::runtime_error("openpty failed");
-    termios modes{};
-    tcgetattr(slave, &modes);
-    modes.c_lflag &= ~static_cast<tcflag_t>(ECHO); // nobody reads the echo
-    tcsetattr(slave, TCSANOW, &modes);
-    end_of_input_ = static_cast<char>(modes.c_cc[VEOF]);
-    fcntl(master_, F_SETFD, FD_CLOEXEC);
-    fcntl(slave, F_SETFD, FD_CLOEXEC);
+    if (through == feed::pipe) {
+      int in[2];
+      if (pipe2(in, O_CLOEXEC) != 0)
+        throw std::runtime_error("pipe failed");
+      slave = in[0];
+      master_ = in[1];
+    } else {
+      if (openpty(&master_, &slave, nullptr, nullptr, nullptr) != 0)
+        throw std::runtime_error("openpty failed");
+      termios modes{};
+      tcgetattr(slave, &modes);
+      modes.c_lflag &= ~static_cast<tcflag_t>(ECHO); // nobody reads the echo
+      tcsetattr(slave, TCSANOW, &modes);
+      end_of_input_ = static_cast<char>(modes.c_cc[VEOF]);
+      fcntl(master_, F_SETFD, FD_CLOEXEC);
+      fcntl(slave, F_SETFD, FD_CLOEXEC);
+    }
     int out[2], err[2];
     if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0)
       throw std::runtime_error("pipe failed");
@@ -84,8 +97,16 @@ public:
       throw std::runtime_error("typing failed");
   }
 
-  // A read that yields nothing: the end of the input, as typed.
-  void end_input() const { type(std::string(1, end_of_input_)); }
+  // A read that yields nothing: the end of the input, as typed; a pipe is
+  // closed.
+  void end_input() {
+    if (through_ == feed::terminal) {
+      type(std::string(1, end_of_input_));
+      return;
+    }
+    close(master_);
+    master_ = -1;
+  }
 
   // Standard output (error) so far, once it holds `size` bytes or the wait is over.
   const std::string& out_after(std::size_t size) { return collect(out_fd_, out_, size); }
@@ -134,6 +155,7 @@ private:
     return text;
   }
 
+  feed through_;
   int master_ = -1;
   int out_fd_ = -1;
   int err_fd_ = -1;
@@ -149,7 +171,7 @@ TEST(terminal, prompts_before_each_read_and_writes_each_line_at_once) {
   // Nothing typed yet: the prompt must already be there.
   EXPECT_EQ(session.err_after(prompt.size()), prompt);
   session.type("hello\n");
-  // Before the end of the input: standard output is unbuffered.
+  // Before the end of the input: each line is written before the next read.
   EXPECT_EQ(session.out_after(centred("hello").size()), centred("hello"));
   session.end_input();
   EXPECT_EQ(session.err_after(2 * prompt.size()), prompt + prompt);
@@ -174,6 +196,33 @@ TEST(terminal, prompts_only_for_standard_input_with_the_program_name) {
   session.end_input();
   EXPECT_EQ(session.finish(), 0);
   EXPECT_EQ(session.err_after(0), named_prompt);
+}
+
+TEST(pipe, each_line_is_written_before_the_next_read_waits) {
+  sandbox box;
+  terminal_session session(box, {"midline"}, terminal_session::feed::pipe);
+  session.type("hello\n");
+  EXPECT_EQ(session.out_after(centred("hello").size()), centred("hello"));
+  session.type("wor");
+  session.type("ld\n");
+  EXPECT_EQ(session.out_after(2 * centred("hello").size()), centred("hello") + centred("world"));
+  session.end_input();
+  EXPECT_EQ(session.finish(), 0);
+  EXPECT_EQ(session.err_after(0), "");
+}
+
+// The operand passes the read test of the check pass, and is gone when the
+// run pass comes to it after standard input.
+TEST(terminal, operand_that_fails_to_open_after_the_check_is_reported) {
+  sandbox box;
+  box.write("f", "one\n");
+  terminal_session session(box, {"midline", "-", "f"});
+  EXPECT_EQ(session.err_after(prompt.size()), prompt);
+  std::filesystem::remove(box.path("f"));
+  session.end_input();
+  EXPECT_EQ(session.finish(), 1);
+  EXPECT_EQ(session.err_after(0), prompt + "midline: can't read f: No such file or directory\n");
+  EXPECT_EQ(session.out_after(0), "");
 }
 
 } // namespace
