@@ -11,10 +11,11 @@ MEMORY: per kind "kind bytes rss_slice rss_full rss_copy rss_dd" (KB), and a
 import statistics
 import sys
 
-COMMANDS = ["centre", "copy", "floor", "cat", "awk"]
+COMMANDS = ["centre", "copy", "tty", "floor", "cat", "awk"]
 TARGETS = (
     "targets (issue 4): centre/dd <= 2.0 on prose (<= 3 on overstrike, crlf), "
-    "-n0/dd <= 1.25, mawk/centre >= 8 on prose, peak RSS <= 4096 KB at any size"
+    "-n0/dd <= 1.25, mawk/centre >= 8 on prose, peak RSS <= 4096 KB at any size;\n"
+    "tty/centre about 1: a terminal on standard input costs nothing"
 )
 
 
@@ -24,7 +25,11 @@ def read_medians(path):
         for line in f:
             kind, command, us = line.split()
             runs.setdefault(kind, {}).setdefault(command, []).append(int(us) / 1e6)
-    return {k: {c: statistics.median(v) for c, v in cs.items()} for k, cs in runs.items()}
+    medians = {k: {c: statistics.median(v) for c, v in cs.items()} for k, cs in runs.items()}
+    # The terminal comes from script, whose own start and end are not midline's.
+    for t in medians.values():
+        t["tty"] -= t.pop("script")
+    return medians
 
 
 def read_memory(path):
@@ -46,14 +51,14 @@ def main():
     slice_mb = int(slice_bytes) / 1e6
 
     header = (
-        f"{'kind':<10} {'MB':>5} |{'centre':>8}{'-n0':>8}{'dd':>8}{'cat':>8}{'mawk':>8} |"
-        f"{'centre/dd':>10}{'-n0/dd':>8}{'mawk/centre':>12} |"
+        f"{'kind':<10} {'MB':>5} |{'centre':>8}{'-n0':>8}{'tty':>8}{'dd':>8}{'cat':>8}{'mawk':>8} |"
+        f"{'centre/dd':>10}{'-n0/dd':>8}{'tty/centre':>11}{'mawk/centre':>12} |"
         f"{f'RSS {slice_mb:g}MB':>10}{'RSS full':>9}{'-n0 full':>9}"
     )
     print(f"midline benchmark: median of {rounds} interleaved rounds; stdin and sink regular files")
     print(f"load average {load_before} before timing, {load_after} after")
     print()
-    print(f"{'':<17}|{'MB/s of input':^40} |{'ratio of wall times':^30} |{'peak RSS, KB':^28}")
+    print(f"{'':<17}|{'MB/s of input':^48} |{'ratio of wall times':^41} |{'peak RSS, KB':^28}")
     print(header)
     print("-" * len(header))
     for kind, t in medians.items():
@@ -61,7 +66,7 @@ def main():
         rates = "".join(f"{nbytes / 1e6 / t[c]:>8.0f}" for c in COMMANDS)
         ratios = (
             f"{t['centre'] / t['floor']:>10.2f}{t['copy'] / t['floor']:>8.2f}"
-            f"{t['awk'] / t['centre']:>12.2f}"
+            f"{t['tty'] / t['centre']:>11.2f}{t['awk'] / t['centre']:>12.2f}"
         )
         print(
             f"{kind:<10} {nbytes / 1e6:>5.1f} |{rates} |{ratios} |"
@@ -69,11 +74,13 @@ def main():
         )
     if whole:
         nbytes, rss = whole
-        print(f"{'all kinds':<10} {nbytes / 1e6:>5.1f} |{'':>40} |{'':>30} |{'':>10}{rss:>9}")
+        print(f"{'all kinds':<10} {nbytes / 1e6:>5.1f} |{'':>48} |{'':>41} |{'':>10}{rss:>9}")
     print()
     dd_rss = max(v[4] for v in per_kind.values())
     print(f"dd's own peak RSS, for scale: {dd_rss} KB. -n0 copies without centring;")
     print("dd bs=128K is the floor; cat may copy inside the kernel and is shown for reference.")
+    print("tty: midline FILE >SINK with a terminal on standard input (through script,")
+    print("whose own time, that of script -c true, is taken off), as typed at a shell.")
     print(TARGETS)
 
 

@@ -43,7 +43,7 @@ time_bin=/usr/bin/time
 # shellcheck disable=SC2016 # awk's own $0, not the shell's
 awk_prog='{ sub(/^[ \t]+/, ""); sub(/[ \t]+$/, ""); n = int((65 - length) / 2); printf "%*s%s\n", (n > 0 ? n : 0), "", $0 }'
 
-for tool in python3 dd sha256sum "$awk_bin" "$time_bin"; do
+for tool in python3 dd sha256sum script "$awk_bin" "$time_bin"; do
   command -v "$tool" >/dev/null || { echo "run.sh: $tool is needed" >&2; exit 2; }
 done
 
@@ -69,16 +69,23 @@ done
 # redirects both to regular files.
 run_centre() { "$binary" 2>/dev/null; }
 run_copy() { "$binary" -n0 2>/dev/null; }
+# As typed at a shell: the file named, a terminal (made by script) on
+# standard input, standard output redirected. The caller's redirections are
+# not used; $in and $sink name the files.
+run_tty() { script -qec "'$binary' '$in' >'$sink' 2>/dev/null" /dev/null </dev/null >/dev/null; }
+# What script itself costs, taken off the tty times.
+run_script() { script -qec true /dev/null </dev/null >/dev/null; }
 run_floor() { dd bs=128K status=none; }
 run_cat() { cat; }
 run_awk() { "$awk_bin" "$awk_prog"; }
-commands=(centre copy floor cat awk)
+commands=(centre copy tty script floor cat awk)
 
 sha_of() { sha256sum "$1" | cut -d' ' -f1; }
 
 # Output identity: hash this run's output of every kind and compare it with
 # the kept hashes. This pass also warms the page cache and the binaries.
 declare -A fresh
+tty_differs=""
 identity_report=$tmp/identity
 for k in "${kinds[@]}"; do
   in=$tmp/$k.txt
@@ -90,6 +97,8 @@ for k in "${kinds[@]}"; do
   fi
   "$binary" -n0 <"$in" >"$sink" 2>/dev/null
   fresh[copy/$k]=$(sha_of "$sink")
+  run_tty
+  [[ $(sha_of "$sink") == "${fresh[centre/$k]}" ]] || tty_differs+=" $k"
   for c in floor cat awk; do "run_$c" <"$in" >"$sink"; done
 done
 
@@ -131,6 +140,10 @@ compare_checksums() {
 }
 
 identity_failed=0
+if [[ -n $tty_differs ]]; then
+  identity_failed=1
+  echo "with a terminal on standard input the output differs on:$tty_differs" >"$identity_report.tty"
+fi
 if ((update_checksums)); then
   write_checksums >"$checksum_file"
   echo "checksums rewritten: $checksum_file" >"$identity_report"
@@ -179,5 +192,5 @@ echo "all $(stat -c %s "$tmp/all") $(peak_rss "$tmp/all" "$binary")" >>"$memory"
 
 python3 "$bench_dir/report.py" "$times" "$memory" "$rounds" "$slice_bytes" \
   "$load_before" "$load_after"
-cat "$identity_report"
+cat "$identity_report" "$identity_report".tty 2>/dev/null
 exit "$identity_failed"
