@@ -1,7 +1,8 @@
 // Fuzzes the option parser with arbitrary argument vectors: the fuzz input,
 // split on NUL, gives arguments 1 and on. The option group at argument 1 is
 // scanned in check mode and in run mode, each with reporting off and on, and
-// one argument at a time; the scans must agree with one another.
+// one argument at a time; the scans must agree with one another. A --help or
+// --version anywhere must be found, the first of them, and only those words.
 
 #include "driver/option_parser.h"
 #include "driver/run_state.h"
@@ -112,6 +113,20 @@ single_scans scan_one_by_one(const std::vector<char*>& argv, int end) {
   return singles;
 }
 
+void check_info_request(const std::vector<char*>& argv) {
+  using midline::info_request;
+  info_request first = info_request::none;
+  for (std::size_t i = argv.size(); i-- > 1;) {
+    const std::string_view arg = argv[i];
+    if (arg == "--help")
+      first = info_request::help;
+    else if (arg == "--version")
+      first = info_request::version;
+  }
+  if (midline::find_info_request(static_cast<int>(argv.size()), argv.data()) != first)
+    fail("--help or --version found where it is not the first of them");
+}
+
 std::vector<std::string> split_on_nul(const std::uint8_t* data, std::size_t size) {
   std::vector<std::string> args;
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
@@ -154,6 +169,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fail("a scan wrote a diagnostic with reporting off");
   if (check_loud.report != run_loud.report)
     fail("check mode and run mode report differently");
+
+  check_info_request(argv);
 
   const single_scans singles = scan_one_by_one(argv, end);
   if (singles.any_error != check_quiet.error || singles.reports != check_loud.report)
