@@ -51,25 +51,6 @@ int resolve_cr(input_stream& in);
 // Stops the input at a Ctrl-Z: nothing after it is delivered.
 void end_input_at_ctrl_z(input_stream& in);
 
-// The next character in text mode, or `end_of_input`.
-inline int input_getc(input_stream& in) {
-  if (in.carried >= 0) {
-    const int c = in.carried;
-    in.carried = -1;
-    return c;
-  }
-  if (in.pos == in.end && !refill_input(in))
-    return end_of_input;
-  const int c = in.buffer[in.pos++];
-  if (c == ctrl_z) {
-    end_input_at_ctrl_z(in);
-    return end_of_input;
-  }
-  if (c == carriage_return)
-    return resolve_cr(in);
-  return c;
-}
-
 // Hands `c` back: the next `input_getc` delivers it again, a CR LF as a CR LF.
 inline void carry_char(input_stream& in, int c) {
   in.carried = c;
@@ -101,6 +82,14 @@ inline int input_getbyte(input_stream& in) {
   }
   ++in.pos;
   return c;
+}
+
+// The next character in text mode, or `end_of_input`. A carried character
+// was settled when it was first delivered.
+inline int input_getc(input_stream& in) {
+  const bool carried = in.carried >= 0;
+  const int c = input_getbyte(in);
+  return c == carriage_return && !carried ? resolve_cr(in) : c;
 }
 
 // The buffered bytes that may be taken in bulk, without text-mode handling,
