@@ -32,6 +32,7 @@ option_settings start_settings() {
   s.width = 40;
   s.first_line = 3;
   s.line_count = 9;
+  s.fit_terminal = true;
   return s;
 }
 
@@ -42,7 +43,8 @@ option_settings start_settings() {
 
 bool operator==(const option_settings& a, const option_settings& b) {
   return a.indent == b.indent && a.indent_from_text == b.indent_from_text && a.width == b.width &&
-         a.first_line == b.first_line && a.line_count == b.line_count;
+         a.first_line == b.first_line && a.line_count == b.line_count &&
+         a.fit_terminal == b.fit_terminal;
 }
 
 struct scan_result {

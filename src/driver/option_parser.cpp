@@ -70,6 +70,12 @@ bool interpret_option(const char* text, option_settings& target) {
       return false;
     target.line_count = value;
     return true;
+  case 't':
+    // Only the bare letter and the two single digits: room for more values later.
+    if (rest[0] != '\0' && ((rest[0] != '0' && rest[0] != '1') || rest[1] != '\0'))
+      return false;
+    target.fit_terminal = rest[0] == '1';
+    return true;
   case 'x':
     return true;
   default:

@@ -3,6 +3,7 @@
 #include "driver/option_parser.h"
 #include "driver/run_state.h"
 #include "driver/stderr_warnings.h"
+#include "driver/terminal_width.h"
 #include "driver/version.h"
 #include "engine/stream_schedule.h"
 #include "engine/text_input.h"
@@ -77,6 +78,8 @@ constexpr const char* usage_text =
     "  -ii        take the margin from the leading blanks of the next line centred\n"
     "  -sN        start centring at line N of each input (default 1)\n"
     "  -nN        centre at most N lines of each input (default: no limit)\n"
+    "  -t1        centre within the terminal's width: COLUMNS, else the terminal's\n"
+    "             own; -t0 or -t: within the -l width (default)\n"
     "  -x...      ignored\n"
     "  -          standard input, also read when no file follows the last option\n"
     "  --help     show this help and exit\n"
@@ -115,7 +118,14 @@ void process_stream() {
     std::fprintf(stderr, "%c%s: start typing.\n", bel, run.program_name);
   }
   stderr_warnings warnings(run.program_name, output);
+  // -t1 centres within the terminal's width, found afresh for every input;
+  // -l stays what it was, for the inputs after -t0.
+  const std::int16_t chosen_width = settings.width;
+  if (settings.fit_terminal)
+    if (const std::int16_t width = terminal_width(); width > 0)
+      settings.width = width;
   run_schedule(input, output, settings, warnings.sink(), options);
+  settings.width = chosen_width;
   report_read_error();
   if (from_stdin)
     rewind_input(input);

@@ -16,6 +16,9 @@ struct option_settings {
   std::int16_t width = 65;       // line length within which lines are centred
   std::uint16_t first_line = 1;  // first line of each input to centre, counted from 1
   std::uint32_t line_count = unlimited_line_count; // at most this many print lines per input
+  // Centre within the terminal's width: read by the caller, which then hands
+  // the engine that width in `width`.
+  bool fit_terminal = false;
 };
 
 } // namespace midline

@@ -18,7 +18,8 @@ namespace {
 using test_support::stderr_capture;
 
 auto fields(const option_settings& s) {
-  return std::tuple(s.indent, s.indent_from_text, s.width, s.first_line, s.line_count);
+  return std::tuple(s.indent, s.indent_from_text, s.width, s.first_line, s.line_count,
+                    s.fit_terminal);
 }
 
 struct option_case {
@@ -126,6 +127,13 @@ INSTANTIATE_TEST_SUITE_P(
                     valid({"-i7", "-ii"}, {.indent = 7, .indent_from_text = true}),
                     valid({"-ii", "-i5"}, {.indent = 5, .indent_from_text = true}),
                     valid({"-ii", "-i5", "-i"}, {.indent = 0, .indent_from_text = true})));
+
+INSTANTIATE_TEST_SUITE_P(
+    fit_terminal, scan_options_table,
+    testing::Values(valid({"-t1"}, {.fit_terminal = true}), valid({"-t1", "-t0"}, {}),
+                    valid({"-t1", "-t"}, {}),
+                    valid({"-t1", "-l40"}, {.width = 40, .fit_terminal = true}), bad("-t2"),
+                    bad("-t01"), bad("-t10"), bad("-tx"), bad("-T1")));
 
 INSTANTIATE_TEST_SUITE_P(x_changes_nothing, scan_options_table,
                          testing::Values(valid({"-x", "-x5", "-xyz", "-x-q", "-x 1"}, {})));

@@ -178,6 +178,9 @@ outcome run(const sandbox& box, const invocation& call) {
   const std::string dir = box.dir().string();
   const pid_t child = fork();
   if (child == 0) {
+    // A session of its own, without a controlling terminal: the program sees
+    // no terminal unless a test gives it one.
+    setsid();
     if (chdir(dir.c_str()) != 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
       _exit(126);
     execve(call.program.c_str(), argv.data(), environ);

@@ -15,6 +15,8 @@
 #include <signal.h>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -29,27 +31,47 @@ using namespace std::chrono_literals;
 
 const std::string prompt = "\amidline: start typing.\n";
 
-// The program with a pseudo-terminal on standard input and pipes on standard
-// output and standard error.
+enum class feed { terminal, pipe };
+
+struct session_setup {
+  feed through = feed::terminal;
+  unsigned short columns = 0;             // the window's width; 0 sets none, as a new terminal has
+  bool output_on_terminal = false;        // standard output on the terminal too, not a pipe
+  bool controlling = true;                // the terminal is the program's controlling terminal
+  std::vector<std::string> environment{}; // added to the tests' own, from which COLUMNS goes
+};
+
+// The test's environment without COLUMNS, and `added`.
+std::vector<std::string> environment_with(const std::vector<std::string>& added) {
+  std::vector<std::string> text;
+  for (char** e = environ; *e != nullptr; ++e)
+    if (std::string_view(*e).substr(0, 8) != "COLUMNS=")
+      text.emplace_back(*e);
+  text.insert(text.end(), added.begin(), added.end());
+  return text;
+}
+
+// The program with a pseudo-terminal (or a pipe) on standard input and pipes
+// on standard output and standard error.
 class terminal_session {
 public:
-  enum class feed { terminal, pipe };
-
-  terminal_session(const sandbox& box, std::vector<std::string> argv, feed through = feed::terminal)
-      : through_(through) {
+  terminal_session(const sandbox& box, std::vector<std::string> argv, session_setup setup = {})
+      : through_(setup.through) {
     int slave = -1;
-    if (through == feed::pipe) {
+    if (setup.through == feed::pipe) {
       int in[2];
       if (pipe2(in, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe failed");
       slave = in[0];
       master_ = in[1];
     } else {
-      if (openpty(&master_, &slave, nullptr, nullptr, nullptr) != 0)
+      winsize window{.ws_row = 24, .ws_col = setup.columns, .ws_xpixel = 0, .ws_ypixel = 0};
+      if (openpty(&master_, &slave, nullptr, nullptr, setup.columns > 0 ? &window : nullptr) != 0)
         throw std::runtime_error("openpty failed");
       termios modes{};
       tcgetattr(slave, &modes);
-      modes.c_lflag &= ~static_cast<tcflag_t>(ECHO); // nobody reads the echo
+      modes.c_lflag &= ~static_cast<tcflag_t>(ECHO);  // nobody reads the echo
+      modes.c_oflag &= ~static_cast<tcflag_t>(OPOST); // output read back as written
       tcsetattr(slave, TCSANOW, &modes);
       end_of_input_ = static_cast<char>(modes.c_cc[VEOF]);
       fcntl(master_, F_SETFD, FD_CLOEXEC);
@@ -63,14 +85,21 @@ public:
     for (auto& a : argv)
       args.push_back(a.data());
     args.push_back(nullptr);
+    std::vector<std::string> env_text = environment_with(setup.environment);
+    std::vector<char*> env;
+    for (auto& e : env_text)
+      env.push_back(e.data());
+    env.push_back(nullptr);
+    const bool take_terminal = setup.controlling && setup.through == feed::terminal;
+    const int out_end = setup.output_on_terminal ? slave : out[1];
     const std::string dir = box.dir().string();
     child_ = fork();
     if (child_ == 0) {
       setsid();
-      if (chdir(dir.c_str()) != 0 || dup2(slave, 0) < 0 || dup2(out[1], 1) < 0 ||
-          dup2(err[1], 2) < 0)
+      if ((take_terminal && ioctl(slave, TIOCSCTTY, 0) != 0) || chdir(dir.c_str()) != 0 ||
+          dup2(slave, 0) < 0 || dup2(out_end, 1) < 0 || dup2(err[1], 2) < 0)
         _exit(126);
-      execve(midline_binary, args.data(), environ);
+      execve(midline_binary, args.data(), env.data());
       _exit(127);
     }
     close(slave);
@@ -78,6 +107,10 @@ public:
     close(err[1]);
     out_fd_ = out[0];
     err_fd_ = err[0];
+    if (setup.output_on_terminal) {
+      close(out_fd_);
+      out_fd_ = fcntl(master_, F_DUPFD_CLOEXEC, 0);
+    }
   }
   terminal_session(const terminal_session&) = delete;
   terminal_session& operator=(const terminal_session&) = delete;
@@ -200,7 +233,7 @@ TEST(terminal, prompts_only_for_standard_input_with_the_program_name) {
 
 TEST(pipe, each_line_is_written_before_the_next_read_waits) {
   sandbox box;
-  terminal_session session(box, {"midline"}, terminal_session::feed::pipe);
+  terminal_session session(box, {"midline"}, {.through = feed::pipe});
   session.type("hello\n");
   EXPECT_EQ(session.out_after(centred("hello").size()), centred("hello"));
   session.type("wor");
@@ -223,6 +256,114 @@ TEST(terminal, operand_that_fails_to_open_after_the_check_is_reported) {
   EXPECT_EQ(session.finish(), 1);
   EXPECT_EQ(session.err_after(0), prompt + "midline: can't read f: No such file or directory\n");
   EXPECT_EQ(session.out_after(0), "");
+}
+
+// -t1: the width of the window the output is shown in.
+struct width_case {
+  std::string name;
+  std::vector<std::string> argv;
+  session_setup setup;
+  std::string out;
+};
+
+void PrintTo(const width_case& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class terminal_width : public testing::TestWithParam<width_case> {};
+
+TEST_P(terminal_width, decides_the_line_length) {
+  sandbox box;
+  box.write("f", "hello\n");
+  box.write("g", "world\n");
+  terminal_session session(box, GetParam().argv, GetParam().setup);
+  EXPECT_EQ(session.out_after(GetParam().out.size()), GetParam().out);
+  session.end_input();
+  EXPECT_EQ(session.finish(), 0);
+  EXPECT_EQ(session.out_after(0), GetParam().out);
+  EXPECT_EQ(session.err_after(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    sources, terminal_width,
+    testing::Values(width_case{"controlling_terminal",
+                               {"midline", "-t1", "f"},
+                               {.columns = 100},
+                               centred("hello", 100)},
+                    width_case{
+                        "not_without_t1", {"midline", "f"}, {.columns = 100}, centred("hello")},
+                    width_case{"after_t0_the_l_width",
+                               {"midline", "-t1", "-l40", "-t0", "f"},
+                               {.columns = 100},
+                               centred("hello", 40)},
+                    width_case{"columns_wins",
+                               {"midline", "-t1", "f"},
+                               {.columns = 100, .environment = {"COLUMNS=90"}},
+                               centred("hello", 90)},
+                    width_case{"standard_output_without_controlling_terminal",
+                               {"midline", "-t1", "f"},
+                               {.columns = 100, .output_on_terminal = true, .controlling = false},
+                               centred("hello", 100)},
+                    width_case{"zero_columns_fall_through",
+                               {"midline", "-t1", "-l50", "f"},
+                               {.columns = 0},
+                               centred("hello", 50)},
+                    width_case{"found_for_each_input",
+                               {"midline", "f", "-t1", "g"},
+                               {.columns = 100},
+                               centred("hello") + centred("world", 100)}),
+    [](const auto& info) { return info.param.name; });
+
+// No terminal at all: COLUMNS alone, when it is a number from 1 to 32767
+// written in digits only; otherwise the -l width.
+TEST(terminal_width_without_terminal, takes_columns_when_it_is_a_plain_number) {
+  sandbox box;
+  box.write("f", "hello\n");
+  const struct {
+    const char* columns; // nullptr: unset
+    int width;
+  } cases[] = {{"90", 90},
+               {"090", 90},
+               {"32767", 32767},
+               {nullptr, 40},
+               {"", 40},
+               {"0", 40},
+               {"abc", 40},
+               {"-5", 40},
+               {"+90", 40},
+               {"32768", 40},
+               {"80x", 40},
+               {" 90", 40},
+               {"99999999999999999999", 40}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.columns != nullptr ? c.columns : "unset");
+    std::vector<std::string> argv{"env", "-u", "COLUMNS"};
+    if (c.columns != nullptr)
+      argv.push_back(std::string("COLUMNS=") + c.columns);
+    argv.insert(argv.end(), {midline_binary, "-l40", "-t1", "f"});
+    const outcome r = run(box, {.program = "/usr/bin/env", .argv = argv});
+    EXPECT_EQ(r.out, centred("hello", c.width));
+    EXPECT_EQ(r.status, 0);
+  }
+}
+
+TEST(terminal_width_without_terminal, is_read_only_while_t1_is_on) {
+  sandbox box;
+  box.write("a", "hello\n");
+  const outcome r =
+      run(box, {.program = "/usr/bin/env",
+                .argv = {"env", "COLUMNS=100", midline_binary, "a", "-t1", "a", "-t", "a"}});
+  EXPECT_EQ(r.out, centred("hello") + centred("hello", 100) + centred("hello"));
+  EXPECT_EQ(r.status, 0);
+}
+
+TEST(terminal_width_without_terminal, takes_no_other_values) {
+  sandbox box;
+  for (const char* arg : {"-t2", "-t01"}) {
+    const outcome r = run(box, {.argv = {"midline", arg}});
+    EXPECT_EQ(r.err, std::string("midline: option error: ") + arg + "\nmidline: not performed.\n");
+    EXPECT_EQ(r.status, 254);
+  }
 }
 
 } // namespace
