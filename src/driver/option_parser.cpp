@@ -35,12 +35,24 @@ bool read_value(const char* rest, std::uint16_t fallback, std::uint16_t& value) 
   return read_digits(rest, value);
 }
 
+// Reads the value of an option that takes the bare letter (its default,
+// `fallback`) or one of the single digits `low` to `high` and nothing more.
+bool read_switch(const char* rest, char low, char high, char fallback, char& value) {
+  if (rest[0] == '\0') {
+    value = fallback;
+    return true;
+  }
+  value = rest[0];
+  return value >= low && value <= high && rest[1] == '\0';
+}
+
 // Applies the option text (the argument without its hyphen) to `target`. False
 // when the text is no valid option; `target` may then be partly changed.
 bool interpret_option(const char* text, option_settings& target) {
   const option_settings defaults;
   const char* const rest = text + 1;
   std::uint16_t value = 0;
+  char digit = 0;
   switch (text[0]) {
   case 'l':
     if (!read_value(rest, static_cast<std::uint16_t>(defaults.width), value))
@@ -70,11 +82,32 @@ bool interpret_option(const char* text, option_settings& target) {
       return false;
     target.line_count = value;
     return true;
+  // The switches take only the bare letter and their single digits: room for
+  // more values later.
   case 't':
-    // Only the bare letter and the two single digits: room for more values later.
-    if (rest[0] != '\0' && ((rest[0] != '0' && rest[0] != '1') || rest[1] != '\0'))
+    if (!read_switch(rest, '0', '1', '0', digit))
       return false;
-    target.fit_terminal = rest[0] == '1';
+    target.fit_terminal = digit == '1';
+    return true;
+  case 'u':
+    if (!read_switch(rest, '0', '1', run.utf8_locale ? '1' : '0', digit))
+      return false;
+    target.utf8 = digit == '1';
+    return true;
+  case 'a':
+    if (!read_switch(rest, '1', '2', '1', digit))
+      return false;
+    target.ambiguous_wide = digit == '2';
+    return true;
+  case 'e':
+    if (!read_switch(rest, '0', '1', '0', digit))
+      return false;
+    target.keep_escapes = digit == '1';
+    return true;
+  case 'g':
+    if (!read_switch(rest, '0', '1', '0', digit))
+      return false;
+    target.clusters = digit == '1';
     return true;
   case 'x':
     return true;

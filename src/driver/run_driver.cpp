@@ -1,5 +1,6 @@
 #include "driver/run_driver.h"
 
+#include "driver/locale_choice.h"
 #include "driver/option_parser.h"
 #include "driver/run_state.h"
 #include "driver/stderr_warnings.h"
@@ -268,6 +269,8 @@ void run_program(int argc, char** argv) {
   set_program_name();
   if (const info_request request = find_info_request(argc, argv); request != info_request::none)
     answer(request);
+  run.utf8_locale = locale_names_utf8();
+  settings.utf8 = run.utf8_locale;
   check_pass();
   if ((run.option_error_seen && error_policy.stop_on_option_error == 0) ||
       (run.file_error_seen && error_policy.stop_on_file_error == 0))

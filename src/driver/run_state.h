@@ -20,6 +20,7 @@ struct run_state {
   bool file_error_seen = false;
   bool* failed_check = nullptr; // by argument index: the file operands the check pass failed
   bool input_failed = false;    // an input could not be found, opened or read: status 1
+  bool utf8_locale = false;     // the locale names UTF-8: the mode that bare -u restores
 };
 
 extern run_state run;

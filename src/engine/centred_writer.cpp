@@ -1,6 +1,7 @@
 #include "engine/centred_writer.h"
 
 #include "engine/column_model.h"
+#include "engine/text_units.h"
 
 #include <cstdint>
 #include <cstring>
@@ -15,12 +16,23 @@ std::int16_t wrap16(int value) {
   return static_cast<std::int16_t>(value);
 }
 
-// Index just past the first `lead` characters of the segment at `at`, stopping
-// early at its terminator or at the end of the text.
-std::size_t skip_lead(const print_line& line, std::size_t at) {
-  for (std::int16_t k = 0; k < line.lead && at < line.line_length; ++k, ++at) {
-    if (ends_segment(static_cast<unsigned char>(line.line_buffer[at])))
+// Index just past the first `lead` blanks of the segment at `at`, stopping
+// early at its terminator or at the end of the text. The kept escapes among
+// them are written, in their place.
+std::size_t skip_lead(const print_line& line, std::size_t at, output_stream& out) {
+  const auto* const text = reinterpret_cast<const unsigned char*>(line.line_buffer);
+  for (std::int16_t k = 0; k < line.lead && at < line.line_length;) {
+    const unsigned char c = text[at];
+    if (ends_segment(c))
       break;
+    if (c == escape) {
+      const std::size_t n = stored_escape_length(text + at);
+      put_bytes(out, line.line_buffer + at, n);
+      at += n;
+      continue;
+    }
+    ++k;
+    ++at;
   }
   return at;
 }
@@ -44,7 +56,7 @@ void write_segments(const print_line& line, std::size_t shift, output_stream& ou
   std::size_t at = 0;
   for (;;) {
     put_spaces(out, shift);
-    at = skip_lead(line, at);
+    at = skip_lead(line, at, out);
     const void* cr = std::memchr(text + at, carriage_return, length - at);
     if (cr == nullptr) {
       put_rest(line, at, out);
@@ -73,7 +85,7 @@ void write_centred(const print_line& line, const option_settings& settings, outp
     return;
   }
   const std::size_t shift = centring_shift(text_width, settings);
-  if (!line.overprinted) {
+  if (!line.overprinted && !line.has_escapes) {
     // One segment with visible text: it begins with exactly `lead` blanks.
     put_spaces(out, shift);
     put_rest(line, static_cast<std::size_t>(line.lead), out);

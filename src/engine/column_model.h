@@ -4,6 +4,9 @@
 // their classes, constants and closed forms from here.
 #pragma once
 
+#include "engine/text_units.h"
+#include "engine/unicode_properties.h"
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -119,6 +122,9 @@ constexpr std::size_t stored_bytes(unsigned char c, std::int16_t k) {
 struct segment_columns {
   std::int16_t column = 0;     // where the next character goes
   std::int16_t high_water = 0; // largest column a BS moved back from; 0 when none did
+  // Columns a BS steps back: those of the last character (or cluster) that
+  // filled any, one after a blank, tab or BS and at the segment's start.
+  std::int16_t back_step = plain_columns;
 };
 
 // Moves the segment over a stored blank, printable character, tab or BS.
@@ -126,20 +132,66 @@ constexpr void advance(segment_columns& s, unsigned char c) {
   switch (classify(c)) {
   case byte_class::backspace:
     s.high_water = std::max(s.high_water, s.column);
-    --s.column;
-    return;
+    s.column = static_cast<std::int16_t>(s.column - s.back_step);
+    break;
   case byte_class::tab:
     s.column = static_cast<std::int16_t>(s.column + tab_advance(s.column));
-    return;
+    break;
   default:
     s.column = static_cast<std::int16_t>(s.column + plain_columns);
-    return;
+    break;
   }
+  s.back_step = plain_columns;
 }
 
 // Moves the segment over n stored blanks or printable characters.
 constexpr void advance_plain(segment_columns& s, std::size_t n) {
   s.column = static_cast<std::int16_t>(s.column + static_cast<std::int16_t>(n) * plain_columns);
+  s.back_step = plain_columns;
+}
+
+// Columns a character of UTF-8 text fills, by its width class.
+constexpr std::int16_t character_columns(width_class k, bool ambiguous_wide) {
+  switch (k) {
+  case width_class::zero:
+    return 0;
+  case width_class::two:
+    return 2;
+  case width_class::ambiguous:
+    return ambiguous_wide ? 2 : 1;
+  default:
+    return 1;
+  }
+}
+
+// Moves the segment on by a character, or a grapheme cluster growing, from
+// `before` columns wide to `after`. Zero-width ones leave the BS step as it is.
+constexpr void advance_character(segment_columns& s, std::int16_t before, std::int16_t after) {
+  s.column = static_cast<std::int16_t>(s.column + after - before);
+  if (after > 0)
+    s.back_step = after;
+}
+
+// A grapheme cluster being measured: as wide as its first character that
+// fills any column, but two for an emoji with presentation selector after
+// it, and two for a pair of regional indicators (a flag).
+struct cluster_columns {
+  std::int16_t columns = 0;
+  bool pictographic = false; // holds an Extended_Pictographic character
+  bool regional = false;     // holds a regional indicator
+};
+
+// The cluster's columns once `c`, `columns` wide, has joined it.
+constexpr void join_cluster(cluster_columns& k, char32_t c, std::int16_t columns,
+                            const cluster_properties& p) {
+  constexpr char32_t emoji_presentation = 0xFE0F;
+  if (k.columns == 0)
+    k.columns = columns;
+  if ((c == emoji_presentation && k.pictographic) ||
+      (p.kind == cluster_break::regional_indicator && k.regional))
+    k.columns = 2;
+  k.pictographic = k.pictographic || p.pictographic;
+  k.regional = k.regional || p.kind == cluster_break::regional_indicator;
 }
 
 // The column a segment ends at before its trim: a BS never pulls the end

@@ -19,6 +19,10 @@ struct option_settings {
   // Centre within the terminal's width: read by the caller, which then hands
   // the engine that width in `width`.
   bool fit_terminal = false;
+  bool utf8 = false;           // text is UTF-8, measured in display columns; else bytes
+  bool ambiguous_wide = false; // East Asian Ambiguous characters fill two columns
+  bool keep_escapes = false;   // colour escapes and hyperlinks are kept at no width
+  bool clusters = false;       // grapheme clusters, not code points, are measured
 };
 
 } // namespace midline

@@ -90,11 +90,27 @@ void copy_tail(input_stream& in, output_stream& out) {
   }
 }
 
+// In UTF-8 text, a byte-order mark that opens the input, when centring starts
+// at its first line, is written first as it is, outside the first line.
+void pass_byte_order_mark(input_stream& in, output_stream& out, const option_settings& settings) {
+  static constexpr unsigned char mark[] = {0xEF, 0xBB, 0xBF};
+  if (!settings.utf8 || settings.first_line > 1 || settings.line_count == 0)
+    return;
+  // Byte by byte, so that a short first line at a terminal is not held back.
+  for (std::size_t i = 0; i < sizeof mark; ++i) {
+    if (fill_ahead(in, i + 1) <= i || in.buffer[in.pos + i] != mark[i])
+      return;
+  }
+  put_bytes(out, mark, sizeof mark);
+  consume_input(in, sizeof mark);
+}
+
 } // namespace
 
 void run_schedule(input_stream& in, output_stream& out, option_settings& settings,
                   const warning_sink& warnings, const engine_options& options) {
   schedule s{in, out, settings, warnings, options, {}};
+  pass_byte_order_mark(in, out, settings);
   if (copy_head(s) && centre_lines(s))
     copy_tail(in, out);
 }

@@ -1,6 +1,7 @@
 #include "engine/text_input.h"
 
 #include <cerrno>
+#include <cstring>
 #include <unistd.h>
 
 namespace midline {
@@ -14,6 +15,28 @@ void forget_buffered(input_stream& in) {
   in.error = 0;
   in.carried = -1;
   in.crlf = false;
+}
+
+// Reads more after the buffered bytes, which end at `in.end`. False at the
+// end of the input or on a read error, after which it reads nothing more.
+bool read_more(input_stream& in) {
+  if (in.at_end)
+    return false;
+  if (in.flush_before_read != nullptr)
+    flush_output(*in.flush_before_read);
+  for (;;) {
+    const ssize_t n = read(in.fd, in.buffer + in.end, input_buffer_size - in.end);
+    if (n > 0) {
+      in.end += static_cast<std::size_t>(n);
+      return true;
+    }
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n < 0)
+      in.error = errno;
+    in.at_end = true;
+    return false;
+  }
 }
 
 } // namespace
@@ -32,23 +55,20 @@ void rewind_input(input_stream& in) {
 bool refill_input(input_stream& in) {
   in.pos = 0;
   in.end = 0;
-  if (in.at_end)
-    return false;
-  if (in.flush_before_read != nullptr)
-    flush_output(*in.flush_before_read);
-  for (;;) {
-    const ssize_t n = read(in.fd, in.buffer, input_buffer_size);
-    if (n > 0) {
-      in.end = static_cast<std::size_t>(n);
-      return true;
+  return read_more(in);
+}
+
+std::size_t fill_ahead(input_stream& in, std::size_t n) {
+  while (in.end - in.pos < n) {
+    if (in.end + (n - (in.end - in.pos)) > input_buffer_size) {
+      std::memmove(in.buffer, in.buffer + in.pos, in.end - in.pos);
+      in.end -= in.pos;
+      in.pos = 0;
     }
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n < 0)
-      in.error = errno;
-    in.at_end = true;
-    return false;
+    if (!read_more(in))
+      break;
   }
+  return in.end - in.pos;
 }
 
 int resolve_cr(input_stream& in) {

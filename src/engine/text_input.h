@@ -44,6 +44,11 @@ void rewind_input(input_stream& in);
 // error (recorded in `in.error`); after that it reads nothing until rewound.
 bool refill_input(input_stream& in);
 
+// Makes at least `n` unread bytes (at most input_buffer_size) stand in the
+// buffer from `in.pos`, moving those there to its start and reading more, or
+// as many as the input still holds. Returns how many stand there.
+std::size_t fill_ahead(input_stream& in, std::size_t n);
+
 // Called after a CR was taken: delivers LF when LF follows it (consuming it
 // and noting the CR LF), else CR.
 int resolve_cr(input_stream& in);

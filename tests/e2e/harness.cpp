@@ -163,6 +163,27 @@ void sandbox::make_dir(const std::string& name, mode_t mode) const {
   chmod(path(name).c_str(), mode);
 }
 
+// This process's environment with the locale pinned to byte mode, then
+// `changes` applied.
+std::vector<std::string> child_environment(const std::vector<std::string>& changes) {
+  std::vector<std::string> result;
+  for (char** p = environ; *p != nullptr; ++p)
+    result.emplace_back(*p);
+  const auto apply = [&result](const std::string& change) {
+    const std::string name = change.substr(0, change.find('='));
+    std::erase_if(result, [&name](const std::string& entry) {
+      return entry.compare(0, name.size() + 1, name + "=") == 0;
+    });
+    if (change.find('=') != std::string::npos)
+      result.push_back(change);
+  };
+  for (const char* pin : {"LC_ALL=C", "LC_CTYPE", "LANG"})
+    apply(pin);
+  for (const std::string& change : changes)
+    apply(change);
+  return result;
+}
+
 outcome run(const sandbox& box, const invocation& call) {
   outcome result;
   int pipe_reader = -1;
@@ -175,6 +196,8 @@ outcome run(const sandbox& box, const invocation& call) {
   // Everything the child needs is made before the fork.
   std::vector<std::string> argv_text = call.argv;
   std::vector<char*> argv = pointers(argv_text);
+  std::vector<std::string> environment_text = child_environment(call.environment);
+  std::vector<char*> environment = pointers(environment_text);
   const std::string dir = box.dir().string();
   const pid_t child = fork();
   if (child == 0) {
@@ -183,7 +206,7 @@ outcome run(const sandbox& box, const invocation& call) {
     setsid();
     if (chdir(dir.c_str()) != 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
       _exit(126);
-    execve(call.program.c_str(), argv.data(), environ);
+    execve(call.program.c_str(), argv.data(), environment.data());
     _exit(127);
   }
   close(in);

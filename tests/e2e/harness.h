@@ -49,6 +49,9 @@ struct invocation {
   standard_input in{};
   std::string stdout_path{}; // where standard output goes; empty: captured
   std::chrono::seconds timeout{60};
+  // Changes to the environment: "NAME=value" sets, "NAME" unsets. Before
+  // them the locale is pinned to byte mode: LC_ALL=C, LC_CTYPE and LANG unset.
+  std::vector<std::string> environment{};
 };
 
 struct outcome {

@@ -17,7 +17,7 @@ namespace {
 // Lays the accepted bytes of one print line into a record by the model.
 print_line fold(const std::string& bytes) {
   print_line line;
-  line_builder b(line);
+  line_builder b(line, option_settings{});
   begin_segment(b);
   bool closed = false;
   for (const char ch : bytes) {
