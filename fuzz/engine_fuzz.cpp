@@ -11,7 +11,8 @@
 //   bytes 4-5   first_line (unsigned)
 //   bytes 6-7   line_count (unsigned)
 //   byte  8     bit 0: indent_from_text; bit 1: no line limit;
-//               bit 2: the second input repeats the first
+//               bit 2: the second input repeats the first; bit 3: UTF-8 text;
+//               bit 4: ambiguous wide; bit 5: escapes kept; bit 6: clusters
 //   bytes 9-10  length of the first input, modulo the number of bytes left + 1
 //   byte  11    largest read of the input in bytes; 0: the whole input at once
 //               (as also for an input over 64 KiB)
@@ -22,6 +23,7 @@
 #include "engine/stream_schedule.h"
 #include "engine/text_input.h"
 #include "engine/text_output.h"
+#include "engine/text_units.h"
 #include "engine/warning_sink.h"
 
 #include <algorithm>
@@ -46,6 +48,10 @@ constexpr std::size_t header_size = 12;
 constexpr unsigned flag_indent_from_text = 1;
 constexpr unsigned flag_unlimited = 2;
 constexpr unsigned flag_repeat = 4;
+constexpr unsigned flag_utf8 = 8;
+constexpr unsigned flag_ambiguous_wide = 16;
+constexpr unsigned flag_keep_escapes = 32;
+constexpr unsigned flag_clusters = 64;
 constexpr int most_blanks_of_a_tab = 15; // from a column of -1 to -7
 // Short reads come from the records of a socket, which must all fit in its buffer.
 constexpr std::size_t most_reads = 64;
@@ -60,9 +66,12 @@ midline::output_stream output;
 [[noreturn]] void fail(const char* what) {
   std::fprintf(stderr,
                "engine invariant violated: %s\n(width %d, indent %d, indent_from_text %d, "
-               "first_line %u, line_count %u)\n",
+               "first_line %u, line_count %u, utf8 %d, ambiguous_wide %d, keep_escapes %d, "
+               "clusters %d)\n",
                what, checked.width, checked.indent, checked.indent_from_text ? 1 : 0,
-               checked.first_line, static_cast<unsigned>(checked.line_count));
+               checked.first_line, static_cast<unsigned>(checked.line_count), checked.utf8 ? 1 : 0,
+               checked.ambiguous_wide ? 1 : 0, checked.keep_escapes ? 1 : 0,
+               checked.clusters ? 1 : 0);
   std::abort();
 }
 
@@ -393,6 +402,99 @@ void check_layout(std::string_view text, std::string_view out, const option_sett
     fail("the tail copy changed the text");
 }
 
+// ---- UTF-8 text and kept escapes ----
+
+// The well-formed UTF-8 characters of `text` that are not controls, decoded
+// the way the reader decodes: after a bad byte, decoding resumes at the next.
+std::u32string utf8_characters(std::string_view text) {
+  std::u32string found;
+  for (std::size_t at = 0; at < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    char32_t code = 0;
+    const int length =
+        midline::decode_utf8(lead, reinterpret_cast<const unsigned char*>(text.data()) + at + 1,
+                             text.size() - at - 1, code);
+    if (length <= 0 || midline::is_control_code(code)) {
+      ++at;
+      continue;
+    }
+    found += code;
+    at += static_cast<std::size_t>(length);
+  }
+  return found;
+}
+
+// In UTF-8 text no well-formed character is lost or invented.
+void check_utf8_characters(std::string_view text, std::string_view out) {
+  if (utf8_characters(text) != utf8_characters(out))
+    fail("the UTF-8 characters of the output differ from those of the input");
+}
+
+// `text` without the escapes that -e1 keeps.
+std::string without_kept_escapes(std::string_view text, bool utf8) {
+  std::string rest;
+  const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
+  for (std::size_t at = 0; at < text.size();) {
+    if (bytes[at] == midline::escape) {
+      const int length = midline::kept_escape_length(bytes + at + 1, text.size() - at - 1, utf8);
+      if (length > 0) {
+        at += static_cast<std::size_t>(length);
+        continue;
+      }
+    }
+    rest += text[at++];
+  }
+  return rest;
+}
+
+// No line of `text` can come near the line limit: every byte stores at most
+// a tab's blanks.
+bool lines_well_within_limit(std::string_view text) {
+  while (!text.empty()) {
+    if (take_line(text).size() * most_blanks_of_a_tab > midline::line_limit)
+      return false;
+  }
+  return true;
+}
+
+std::size_t count_crlf(std::string_view text) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find("\r\n"); at != std::string_view::npos;
+       at = text.find("\r\n", at + 2))
+    ++n;
+  return n;
+}
+
+// Kept escapes fill no column and change nothing else: for an input whose
+// escapes stand between whole characters (none splits a UTF-8 sequence, a
+// CR LF or an escape that is not kept) and whose lines stay well within the limit, the output
+// without its escapes is the output of the input without them.
+void check_escapes_change_no_layout(std::string_view raw, std::size_t read_size,
+                                    const option_settings& start, std::string_view out) {
+  const std::string_view text = up_to_ctrl_z(raw);
+  const std::string plain = without_kept_escapes(text, start.utf8);
+  // A last line without its line end is delivered for a kept escape alone:
+  // inputs that end without one are left out.
+  if (plain.size() == text.size() || text.empty() || !is_line_end(text.back()) ||
+      !lines_well_within_limit(text) || count_crlf(plain) != count_crlf(text) ||
+      without_kept_escapes(plain, start.utf8).size() != plain.size() ||
+      (start.utf8 && utf8_characters(plain) != utf8_characters(text)))
+    return;
+  if (without_kept_escapes(out, start.utf8) != run_input(plain, read_size, start, true).out)
+    fail("removing the kept escapes changed the rest of the output");
+}
+
+// On ASCII text, UTF-8 mode writes what byte mode writes.
+void check_ascii_alike(std::string_view raw, std::size_t read_size, const option_settings& start,
+                       std::string_view out) {
+  if (std::any_of(raw.begin(), raw.end(), [](char c) { return (c & 0x80) != 0; }))
+    return;
+  option_settings bytes = start;
+  bytes.utf8 = false;
+  if (run_input(raw, read_size, bytes, true).out != out)
+    fail("on ASCII text UTF-8 mode and byte mode wrote different bytes");
+}
+
 // The bulk path only moves lines faster: with it off the engine writes the
 // same bytes, warns alike and leaves the same settings.
 void check_bulk_agrees(const run_result& bulk, const run_result& one_by_one) {
@@ -415,7 +517,15 @@ std::string check_input(std::string_view raw, std::size_t read_size, option_sett
   const std::string_view text = up_to_ctrl_z(raw);
   check_printables(text, bulk.out);
   check_copy_only(text, bulk.out, checked);
-  check_layout(text, bulk.out, checked);
+  // The layout model reads bytes; the other modes have invariants of their own.
+  if (!checked.utf8 && !checked.keep_escapes)
+    check_layout(text, bulk.out, checked);
+  if (checked.utf8) {
+    check_utf8_characters(text, bulk.out);
+    check_ascii_alike(raw, read_size, checked, bulk.out);
+  }
+  if (checked.keep_escapes)
+    check_escapes_change_no_layout(raw, read_size, checked, bulk.out);
   settings = bulk.settings;
   return bulk.out;
 }
@@ -434,6 +544,10 @@ option_settings settings_from(const std::uint8_t* header) {
   s.line_count =
       (header[8] & flag_unlimited) != 0 ? midline::unlimited_line_count : read16(header + 6);
   s.indent_from_text = (header[8] & flag_indent_from_text) != 0;
+  s.utf8 = (header[8] & flag_utf8) != 0;
+  s.ambiguous_wide = (header[8] & flag_ambiguous_wide) != 0;
+  s.keep_escapes = (header[8] & flag_keep_escapes) != 0;
+  s.clusters = (header[8] & flag_clusters) != 0;
   return s;
 }
 

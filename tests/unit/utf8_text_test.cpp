@@ -1,0 +1,281 @@
+// UTF-8 text and kept escapes: what the print-line reader stores and
+// measures in each mode, what it rejects, and how the centred output keeps
+// escapes and a byte-order mark.
+#include "engine_fixture.h"
+
+namespace midline::test_support {
+namespace {
+
+using namespace std::string_literals;
+
+std::string ignored(std::initializer_list<const char*> octal) {
+  std::string text;
+  for (const char* o : octal)
+    text += "midline: \"\\"s + o + "\" char ignored.\n";
+  return text;
+}
+
+// The modes a case turns on; UTF-8 unless `bytes`.
+struct modes {
+  bool bytes = false;
+  bool ambiguous_wide = false;
+  bool escapes = false;
+  bool clusters = false;
+};
+
+struct text_case {
+  std::string name;
+  modes mode;
+  std::string input;
+  std::string stored; // of the first print line
+  int lead;
+  int extent;
+  std::string errors = {};
+};
+
+void PrintTo(const text_case& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class utf8_reader : public engine_test, public ::testing::WithParamInterface<text_case> {};
+
+void apply(const modes& m, option_settings& settings) {
+  settings.utf8 = !m.bytes;
+  settings.ambiguous_wide = m.ambiguous_wide;
+  settings.keep_escapes = m.escapes;
+  settings.clusters = m.clusters;
+}
+
+TEST_P(utf8_reader, stores_and_measures_the_first_print_line) {
+  const text_case& c = GetParam();
+  apply(c.mode, settings);
+  feed(c.input);
+  EXPECT_EQ(read_line(), c.extent);
+  EXPECT_EQ(stored(), c.stored);
+  EXPECT_EQ(line.lead, c.lead);
+  EXPECT_EQ(line.extent, c.extent);
+  EXPECT_EQ(errors(), c.errors);
+}
+
+const modes utf8{};
+const modes wide_ambiguous{.ambiguous_wide = true};
+const modes clusters{.clusters = true};
+const modes escapes{.escapes = true};
+
+INSTANTIATE_TEST_SUITE_P(
+    widths, utf8_reader,
+    ::testing::Values(
+        text_case{"accented", utf8, "café\n", "café\n", 0, 4},
+        text_case{"combining_mark", utf8, "  cafe\u0301\n", "  cafe\u0301\n", 2, 6},
+        text_case{"wide", utf8, "中文\n", "中文\n", 0, 4},
+        text_case{"emoji", utf8, "😀!\n", "😀!\n", 0, 3},
+        text_case{"tab_after_wide", utf8, "中\tx\n", "中" + spaces(6) + "x\n", 0, 9},
+        text_case{"bold_wide", utf8, "中\b中\n", "中\b中\n", 0, 2},
+        text_case{"underlined_wide", utf8, "_\b中\n", "_\b中\n", 0, 2},
+        text_case{"bs_passes_over_zero_width", utf8, "中\u0301\b_\n", "中\u0301\b_\n", 0, 2},
+        text_case{"bs_after_blank_steps_one", utf8, "中 \b_\n", "中 \b_\n", 0, 3},
+        text_case{"zero_width_keeps_the_blank_before_it", utf8, "abc \u200b\n", "abc \u200b\n", 0,
+                  4},
+        text_case{"zero_width_ends_the_leading_run", utf8, "  \u200bx\n", "  \u200bx\n", 2, 3},
+        text_case{"unassigned_and_noncharacter_pass", utf8, "\u0378\uffff\n", "\u0378\uffff\n", 0,
+                  2},
+        text_case{"ambiguous_one", utf8, "±\n", "±\n", 0, 1},
+        text_case{"ambiguous_two", wide_ambiguous, "±é\n", "±é\n", 0, 4},
+        text_case{"soft_hyphen_stays_one", wide_ambiguous, "\u00ad\n", "\u00ad\n", 0, 1},
+        text_case{"mark_stays_zero", wide_ambiguous, "a\u0301\n", "a\u0301\n", 0, 1},
+        text_case{"bs_after_wide_ambiguous", wide_ambiguous, "±\b_\n", "±\b_\n", 0, 2},
+        text_case{"zwj_sequence_by_code_points", utf8, "👩‍💻\n", "👩‍💻\n", 0, 4},
+        text_case{"zwj_sequence_as_a_cluster", clusters, "👩‍💻\n", "👩‍💻\n", 0, 2},
+        text_case{"emoji_presentation_by_code_points", utf8, "❤️\n", "❤️\n", 0, 1},
+        text_case{"emoji_presentation_as_a_cluster", clusters, "❤️\n", "❤️\n", 0, 2},
+        text_case{"flag_as_a_cluster", clusters, "🇫🇷🇩\n", "🇫🇷🇩\n", 0, 3},
+        text_case{"bs_after_a_cluster", clusters, "❤️\b_\n", "❤️\b_\n", 0, 2},
+        text_case{"spacing_mark_joins_an_ascii_base", clusters, "a\u093e\n", "a\u093e\n", 0, 1},
+        text_case{"spacing_mark_by_code_points", utf8, "a\u093e\n", "a\u093e\n", 0, 2}),
+    [](const auto& info) { return info.param.name; });
+
+INSTANTIATE_TEST_SUITE_P(rejected, utf8_reader,
+                         ::testing::Values(text_case{"stray_continuation", utf8,
+                                                     "\x80"
+                                                     "a\n",
+                                                     "a\n", 0, 1, ignored({"200"})},
+                                           text_case{"c1_control_two_warnings", utf8,
+                                                     "\xc2\x85"
+                                                     "a\n",
+                                                     "a\n", 0, 1, ignored({"302", "205"})},
+                                           text_case{"overlong", utf8,
+                                                     "\xc0\xaf"
+                                                     "a\n",
+                                                     "a\n", 0, 1, ignored({"300", "257"})},
+                                           text_case{"overlong_three_bytes", utf8,
+                                                     "\xe0\x80\xaf"
+                                                     "a\n",
+                                                     "a\n", 0, 1, ignored({"340", "200", "257"})},
+                                           text_case{"surrogate", utf8,
+                                                     "\xed\xa0\x80"
+                                                     "a\n",
+                                                     "a\n", 0, 1, ignored({"355", "240", "200"})},
+                                           text_case{"past_the_last_code_point", utf8,
+                                                     "\xf4\x90\x80\x80"
+                                                     "a\n",
+                                                     "a\n", 0, 1,
+                                                     ignored({"364", "220", "200", "200"})},
+                                           text_case{"cut_short_then_ascii", utf8,
+                                                     "\xe4\xb8"
+                                                     "a\n",
+                                                     "a\n", 0, 1, ignored({"344", "270"})},
+                                           text_case{"cut_short_by_the_line_end", utf8, "a\xe4\n",
+                                                     "a\n", 0, 1, ignored({"344"})},
+                                           text_case{"lead_byte_f5", utf8,
+                                                     "\xf5\x80"
+                                                     "a\n",
+                                                     "a\n", 0, 1, ignored({"365", "200"})},
+                                           text_case{"c0_and_del", utf8,
+                                                     "a\x01\x7f"
+                                                     "b\n",
+                                                     "ab\n", 0, 2, ignored({"1", "177"})},
+                                           text_case{"escape_without_e1", utf8, "\x1b[1mx\n",
+                                                     "[1mx\n", 0, 4, ignored({"33"})}),
+                         [](const auto& info) { return info.param.name; });
+
+const std::string link = "\x1b]8;;http://example.org/é\x1b\\";
+const std::string unlink = "\x1b]8;;\x07";
+
+INSTANTIATE_TEST_SUITE_P(
+    kept_escapes, utf8_reader,
+    ::testing::Values(
+        text_case{"colour_fills_no_column", escapes, "\x1b[1;31mRED\x1b[0m title\n",
+                  "\x1b[1;31mRED\x1b[0m title\n", 0, 9},
+        text_case{"leading_run_goes_on", escapes, "  \x1b[1m  x\n", "  \x1b[1m  x\n", 4, 5},
+        text_case{"trailing_blanks_go_escapes_stay", escapes, "x  \x1b[0m \x1b[m  \n",
+                  "x\x1b[0m\x1b[m\n", 0, 1},
+        text_case{"blanks_only_around_an_escape", escapes, "  \x1b[0m  \n", "\x1b[0m\n", 4, 0},
+        text_case{"hyperlink", escapes, link + "link" + unlink + "\n",
+                  link + "link" + unlink + "\n", 0, 4},
+        text_case{"byte_mode_keeps_them_too",
+                  {.bytes = true, .escapes = true},
+                  "\x1b[32mok\x1b[0m\n",
+                  "\x1b[32mok\x1b[0m\n",
+                  0,
+                  2},
+        text_case{"cursor_movement_rejected", escapes, "\x1b[2Jx\n", "[2Jx\n", 0, 4,
+                  ignored({"33"})},
+        text_case{"window_title_rejected", escapes, "\x1b]0;t\x07x\n", "]0;tx\n", 0, 5,
+                  ignored({"33", "7"})},
+        text_case{"tab_in_a_hyperlink_rejects_it", escapes, "\x1b]8;;a\tb\x07\n",
+                  "]8;;a" + spaces(3) + "b\n", 0, 9, ignored({"33", "7"})},
+        text_case{"not_ended_in_its_line", escapes, "\x1b[31\nx\n", "[31\n", 0, 3,
+                  ignored({"33"})}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(engine_test, last_line_without_end_counts_any_character_and_a_kept_escape) {
+  settings.utf8 = true;
+  feed("ab\n\u200b");
+  EXPECT_EQ(read_line(), 2);
+  EXPECT_EQ(read_line(), 0);
+  EXPECT_EQ(stored(), "\u200b");
+  EXPECT_EQ(read_line(), -1);
+
+  settings.keep_escapes = true;
+  line = {};
+  feed("\x1b[0m");
+  EXPECT_EQ(read_line(), 0);
+  EXPECT_EQ(stored(), "\x1b[0m");
+  EXPECT_EQ(read_line(), -1);
+}
+
+TEST_F(engine_test, unit_that_does_not_fit_at_the_limit_is_carried_whole) {
+  settings.utf8 = true;
+  settings.keep_escapes = true;
+  const std::string filler(line_limit - 2, 'a');
+  feed(filler + "中\n" + filler + "\x1b[31mx\n");
+  EXPECT_EQ(read_line(), static_cast<int>(filler.size()));
+  EXPECT_EQ(stored(), filler);
+  EXPECT_EQ(read_line(), 2);
+  EXPECT_EQ(stored(), "中\n");
+  EXPECT_EQ(read_line(), static_cast<int>(filler.size()));
+  EXPECT_EQ(read_line(), 1);
+  EXPECT_EQ(stored(), "\x1b[31mx\n");
+  EXPECT_EQ(errors(), "midline: line overflow!\nmidline: line overflow!\n");
+}
+
+// Units that straddle the end of the input buffer are read whole from the
+// next read of the input.
+TEST_F(engine_test, units_split_by_a_refill_are_read_whole) {
+  settings.utf8 = true;
+  settings.keep_escapes = true;
+  for (const std::string& unit : {"中"s, "\x1b[1;31m"s, link}) {
+    SCOPED_TRACE(unit);
+    for (std::size_t before = 1; before < unit.size(); ++before) {
+      const std::string line_text(99, 'a');
+      std::string text;
+      while (text.size() + line_text.size() + 1 <= input_buffer_size - before)
+        text += line_text + "\n";
+      text += std::string(input_buffer_size - before - text.size() - 1, 'b') + "\n";
+      ASSERT_EQ(text.size(), input_buffer_size - before);
+      line = {};
+      feed(text + unit + "x\n");
+      int last = 0;
+      for (int result; (result = read_line()) >= 0;)
+        last = result;
+      EXPECT_EQ(last, unit == "中" ? 3 : 1);
+    }
+  }
+  EXPECT_EQ(errors(), "");
+}
+
+struct centred_case {
+  std::string name;
+  modes mode;
+  std::string input;
+  std::string written;
+  std::string errors = {};
+};
+
+void PrintTo(const centred_case& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class utf8_centred : public engine_test, public ::testing::WithParamInterface<centred_case> {};
+
+TEST_P(utf8_centred, writes_the_input_centred) {
+  const centred_case& c = GetParam();
+  apply(c.mode, settings);
+  settings.width = 20;
+  feed(c.input);
+  schedule();
+  EXPECT_EQ(written(), c.written);
+  EXPECT_EQ(errors(), c.errors);
+}
+
+const std::string bom = "\xef\xbb\xbf";
+
+INSTANTIATE_TEST_SUITE_P(
+    lines, utf8_centred,
+    ::testing::Values(centred_case{"wide", utf8, "中文标题\n", spaces(6) + "中文标题\n"},
+                      centred_case{"escapes_in_the_lead_are_kept", escapes,
+                                   "  \x1b[1m  x  \x1b[0m\n", spaces(9) + "\x1b[1mx\x1b[0m\n"},
+                      centred_case{"escapes_in_every_overprinted_segment", escapes,
+                                   "\x1b[1m abc\r  \x1b[4m__\n",
+                                   spaces(8) + "\x1b[1mabc\r" + spaces(8) + " \x1b[4m__\n"},
+                      centred_case{"byte_order_mark_first", utf8, bom + "ab\nc\n",
+                                   bom + spaces(9) + "ab\n" + spaces(9) + "c\n"},
+                      centred_case{"byte_order_mark_elsewhere_fills_no_column", utf8,
+                                   "a" + bom + "b\n", spaces(9) + "a" + bom + "b\n"},
+                      centred_case{"byte_order_mark_in_byte_mode",
+                                   {.bytes = true},
+                                   bom + "ab\n",
+                                   spaces(9) + "ab\n",
+                                   ignored({"357", "273", "277"})}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(engine_test, byte_order_mark_is_copied_with_the_head) {
+  settings.utf8 = true;
+  settings.first_line = 2;
+  feed(bom + "ab\nc\n");
+  schedule();
+  EXPECT_EQ(written(), bom + "ab\n" + spaces(32) + "c\n");
+}
+
+} // namespace
+} // namespace midline::test_support
