@@ -5,6 +5,8 @@
 #include "engine/centred_writer.h"
 #include "engine/column_model.h"
 #include "engine/print_line.h"
+#include "engine/text_units.h"
+#include "engine/unicode_properties.h"
 
 #include <algorithm>
 #include <array>
@@ -94,11 +96,19 @@ bool measure_short_line(const unsigned char* p, const unsigned char* end, plain_
   return measure_sorted_line(p, end, line_kinds_of(first, sort_64_bytes(p + block)), line);
 }
 
+// How the long-line measure reads bytes past ASCII.
+struct long_line_mode {
+  bool utf8 = false;           // well-formed characters that are no controls are text
+  bool ambiguous_wide = false; // East Asian Ambiguous characters fill two columns
+};
+
 // Measures a longer plain print line at `p`, as the print-line reader would:
 // `lead` from the leading run, `extent` from the last non-blank once trailing
-// blanks are trimmed. False when the line is not plain, has a tab after its
-// leading run, or may come near the line limit.
-bool measure_long_line(const unsigned char* p, const unsigned char* end, plain_line& line) {
+// blanks are trimmed. In UTF-8 text it steps over each character by its
+// columns, one that fills none included. False when the line is not plain,
+// has a tab after its leading run, or may come near the line limit.
+bool measure_long_line(const unsigned char* p, const unsigned char* end, plain_line& line,
+                       long_line_mode mode) {
   line.start = p;
   std::size_t column = 0;
   std::size_t stored = 0; // bytes the leading run stores: a tab stores its blanks
@@ -116,26 +126,42 @@ bool measure_long_line(const unsigned char* p, const unsigned char* end, plain_l
   }
   if (stored >= bulk_byte_budget)
     return false;
-  const std::size_t limit =
-      std::min(static_cast<std::size_t>(end - p), (bulk_byte_budget - stored) / plain_bytes);
-  if (limit == 0)
-    return false;
-  const std::size_t n = plain_prefix(p, limit);
-  std::size_t visible = n;
-  while (visible > 0 && is_trimmed(p[visible - 1]))
-    --visible;
+  const unsigned char* const limit =
+      p + std::min(static_cast<std::size_t>(end - p), (bulk_byte_budget - stored) / plain_bytes);
   line.lead = column;
   line.text = p;
-  line.stored_end = visible > 0 ? p + visible : line.start;
-  line.extent = visible > 0 ? column + visible * plain_columns : 0;
+  line.stored_end = line.start; // nothing kept yet
+  line.extent = 0;
   line.tabs = 0;
-  if (n == limit)
-    return false;
+  for (;;) {
+    const std::size_t n = plain_prefix(p, static_cast<std::size_t>(limit - p));
+    std::size_t visible = n;
+    while (visible > 0 && is_trimmed(p[visible - 1]))
+      --visible;
+    if (visible > 0) {
+      line.stored_end = p + visible;
+      line.extent = column + visible * plain_columns;
+    }
+    column += n * plain_columns;
+    p += n;
+    if (p == limit)
+      return false;
+    if (!mode.utf8 || *p < 0x80)
+      break;
+    char32_t code = 0;
+    const int length = decode_utf8(*p, p + 1, static_cast<std::size_t>(limit - p - 1), code);
+    if (length <= 0 || is_control_code(code))
+      return false;
+    column += static_cast<std::size_t>(character_columns(width_of(code), mode.ambiguous_wide));
+    p += length;
+    line.stored_end = p;
+    line.extent = column;
+  }
   std::size_t length = 0;
-  if (line_end_at(p + n, end, length) == 0)
+  if (line_end_at(p, end, length) == 0)
     return false;
-  line.line_end = p + n;
-  line.next = p + n + length;
+  line.line_end = p;
+  line.next = p + length;
   return true;
 }
 
@@ -209,9 +235,11 @@ std::uint64_t centre_plain_lines(input_stream& in, output_stream& out,
   const unsigned char* const end = in.buffer + in.end;
   unsigned char* to = output_reserve(out, line_room);
   std::uint64_t done = 0;
+  // Grapheme clusters are measured by the reader alone.
+  const long_line_mode mode{steer.utf8 && !steer.clusters, steer.ambiguous_wide};
   for (; done < most; ++done) {
     plain_line line;
-    if (!measure_short_line(p, end, line) && !measure_long_line(p, end, line))
+    if (!measure_short_line(p, end, line) && !measure_long_line(p, end, line, mode))
       break;
     const std::size_t shift =
         line.extent > line.lead
