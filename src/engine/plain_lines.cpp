@@ -33,6 +33,10 @@ constexpr std::size_t line_room = line_buffer_size + 2 * block;
 // its bytes: the line limit never applies to one.
 static_assert((2 * block - 1) * tab_width + 1 <= line_limit);
 
+// Tabs after the leading run that the long-line measure takes in UTF-8 text,
+// all within the line's first 128 bytes.
+constexpr std::size_t most_inner_tabs = 32;
+
 // One plain print line as it stands in the input buffer, measured.
 struct plain_line {
   const unsigned char* start = nullptr;      // its first byte
@@ -43,6 +47,10 @@ struct plain_line {
   std::size_t lead = 0;                      // columns of the leading run
   std::size_t extent = 0;                    // measured column of its end; 0 when nothing shows
   wide_mask tabs = 0;                        // the tabs between `text` and `stored_end`
+  // The blanks of each of those tabs, in order, where columns are not bytes
+  // (UTF-8 text); otherwise they follow from the tabs' places.
+  bool tab_blanks_known = false;
+  std::uint8_t tab_blanks[most_inner_tabs];
 };
 
 // Measures, as the print-line reader would, a print line whose line end lies
@@ -133,6 +141,9 @@ bool measure_long_line(const unsigned char* p, const unsigned char* end, plain_l
   line.stored_end = line.start; // nothing kept yet
   line.extent = 0;
   line.tabs = 0;
+  line.tab_blanks_known = mode.utf8;
+  std::size_t inner_tabs = 0;
+  std::size_t tab_bytes = 0; // bytes the inner tabs store beyond their own
   for (;;) {
     const std::size_t n = plain_prefix(p, static_cast<std::size_t>(limit - p));
     std::size_t visible = n;
@@ -144,9 +155,22 @@ bool measure_long_line(const unsigned char* p, const unsigned char* end, plain_l
     }
     column += n * plain_columns;
     p += n;
-    if (p == limit)
-      return false;
-    if (!mode.utf8 || *p < 0x80)
+    if (p == limit || !mode.utf8)
+      break;
+    if (*p == tab) {
+      const auto at = static_cast<std::size_t>(p - line.start);
+      const std::size_t blanks = tab_advance(column);
+      tab_bytes += blanks - plain_bytes;
+      if (at >= 2 * block || inner_tabs == most_inner_tabs ||
+          stored + at + tab_bytes >= bulk_byte_budget)
+        return false;
+      line.tabs |= wide_mask{1} << at;
+      line.tab_blanks[inner_tabs++] = static_cast<std::uint8_t>(blanks);
+      column += blanks;
+      ++p;
+      continue;
+    }
+    if (*p < 0x80)
       break;
     char32_t code = 0;
     const int length = decode_utf8(*p, p + 1, static_cast<std::size_t>(limit - p - 1), code);
@@ -157,11 +181,17 @@ bool measure_long_line(const unsigned char* p, const unsigned char* end, plain_l
     line.stored_end = p;
     line.extent = column;
   }
+  if (p == limit)
+    return false;
   std::size_t length = 0;
   if (line_end_at(p, end, length) == 0)
     return false;
   line.line_end = p;
   line.next = p + length;
+  // Tabs among the trailing blanks are trimmed with them.
+  const auto kept = static_cast<std::size_t>(line.stored_end - line.start);
+  if (kept < 2 * block)
+    line.tabs &= bits_below<wide_mask>(static_cast<unsigned>(kept));
   return true;
 }
 
@@ -190,11 +220,12 @@ unsigned char* copy_text(unsigned char* out, const unsigned char* text, std::siz
 unsigned char* copy_expanded(unsigned char* out, const plain_line& line) {
   auto at = static_cast<unsigned>(line.text - line.start);
   std::size_t column = line.lead;
+  std::size_t k = 0;
   for (wide_mask tabs = line.tabs; tabs != 0; tabs &= tabs - 1) {
     const unsigned tab_at = lowest_bit(tabs);
     out = copy_text(out, line.start + at, tab_at - at);
     column += tab_at - at;
-    const std::size_t blanks = tab_advance(column);
+    const std::size_t blanks = line.tab_blanks_known ? line.tab_blanks[k++] : tab_advance(column);
     out = fill_blanks(out, blanks);
     column += blanks;
     at = tab_at + 1;
@@ -205,15 +236,14 @@ unsigned char* copy_expanded(unsigned char* out, const plain_line& line) {
 
 // Writes the line centred at `out`, as write_centred writes its stored form:
 // the shift and the text without its lead, or, when the text has no width,
-// the stored form unchanged (a line of blanks stores nothing but its end).
+// the stored form unchanged: nothing but its end for a line of blanks, its
+// lead as blanks and its text for one whose characters fill no column.
 unsigned char* write_plain_line(unsigned char* out, const plain_line& line, std::size_t shift) {
-  if (line.extent > line.lead) {
-    out = fill_blanks(out, shift);
+  if (line.stored_end != line.start) {
+    out = fill_blanks(out, line.extent > line.lead ? shift : line.lead);
     out = line.tabs != 0
               ? copy_expanded(out, line)
               : copy_text(out, line.text, static_cast<std::size_t>(line.stored_end - line.text));
-  } else {
-    out = copy_text(out, line.start, static_cast<std::size_t>(line.stored_end - line.start));
   }
   // Both bytes of a CR LF, or the one of an LF or FF and a byte that the next
   // line overwrites; the input buffer's slack covers the one past its end.

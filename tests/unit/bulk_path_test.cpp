@@ -23,6 +23,8 @@ class bulk_path_test : public engine_test {
 protected:
   std::string centre(std::string_view text, bulk_settings chosen, bool one_by_one) {
     settings = {};
+    settings.utf8 = utf8;
+    settings.ambiguous_wide = ambiguous_wide;
     settings.width = chosen.width;
     settings.indent = chosen.indent;
     const int out = memory_file({});
@@ -35,6 +37,9 @@ protected:
     close(out);
     return written;
   }
+
+  bool utf8 = false;
+  bool ambiguous_wide = false;
 
   void expect_same_both_ways(std::string_view text,
                              std::span<const bulk_settings> to_try = settings_to_try) {
@@ -101,6 +106,31 @@ TEST_F(bulk_path_test, agrees_on_random_lines) {
   // The wrap-around settings shift every line by thousands of blanks: the
   // table above covers them.
   expect_same_both_ways(text, std::span(settings_to_try).first(4));
+}
+
+// UTF-8 lines, where columns are not bytes: wide, zero-width and ambiguous
+// characters, tabs after them, and ill-formed bytes and controls that send a
+// line to the reader.
+TEST_F(bulk_path_test, agrees_on_random_utf8_lines) {
+  std::mt19937 draw(20261213);
+  const std::string units[] = {" ",      " ",  "a",  "a",    "\t",   "é",     "中",
+                               "\u0301", "±",  "😀",  "\b",   "\xff", "\xe4",  "\u0085",
+                               "\u00ad", "\r", "\f", "\r\n", "x",    "\u200b"};
+  std::string text;
+  for (int line = 0; line < 3000; ++line) {
+    const int length = std::uniform_int_distribution<int>(0, line % 10 == 0 ? 500 : 60)(draw);
+    for (int i = 0; i < length; ++i) {
+      const auto k = std::uniform_int_distribution<std::size_t>(0, std::size(units) - 1)(draw);
+      // Mostly plain text, so that most lines can go in bulk.
+      text += std::uniform_int_distribution<int>(0, 9)(draw) < 7 ? units[k % 7] : units[k];
+    }
+    text += "\n";
+  }
+  utf8 = true;
+  for (const bool wide : {false, true}) {
+    ambiguous_wide = wide;
+    expect_same_both_ways(text, std::span(settings_to_try).first(4));
+  }
 }
 
 } // namespace
