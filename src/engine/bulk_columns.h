@@ -41,7 +41,15 @@ inline unsigned bits_up_to_highest(wide_mask m) {
 }
 
 inline unsigned count_bits(std::uint64_t m) {
+#if defined(__POPCNT__)
   return static_cast<unsigned>(__builtin_popcountll(m));
+#else
+  // Without the instruction the builtin is a library call: add bits in parallel.
+  m -= (m >> 1) & 0x5555'5555'5555'5555ULL;
+  m = (m & 0x3333'3333'3333'3333ULL) + ((m >> 2) & 0x3333'3333'3333'3333ULL);
+  m = (m + (m >> 4)) & 0x0F0F'0F0F'0F0F'0F0FULL;
+  return static_cast<unsigned>((m * 0x0101'0101'0101'0101ULL) >> 56);
+#endif
 }
 
 inline unsigned count_bits(wide_mask m) {
@@ -61,10 +69,11 @@ template <class Mask> struct line_kinds {
   Mask tabs = 0;
   Mask blanks = 0;
   Mask backspaces = 0;
+  Mask high = 0;
 };
 
 inline line_kinds<std::uint64_t> line_kinds_of(const byte_kinds& k) {
-  return {k.special, k.tabs, k.blanks, k.backspaces};
+  return {k.special, k.tabs, k.blanks, k.backspaces, k.high};
 }
 
 inline line_kinds<wide_mask> line_kinds_of(const byte_kinds& first, const byte_kinds& second) {
@@ -72,7 +81,31 @@ inline line_kinds<wide_mask> line_kinds_of(const byte_kinds& first, const byte_k
     return wide_mask{low} | wide_mask{high} << 64;
   };
   return {join(first.special, second.special), join(first.tabs, second.tabs),
-          join(first.blanks, second.blanks), join(first.backspaces, second.backspaces)};
+          join(first.blanks, second.blanks), join(first.backspaces, second.backspaces),
+          join(first.high, second.high)};
+}
+
+// Which bytes of a line's first 64 or 128 bytes of UTF-8 text are of each
+// kind its fast measure needs.
+template <class Mask> struct utf8_line_kinds {
+  Mask continuations = 0;
+  Mask latin_leads = 0;
+  Mask ideograph_leads = 0;
+};
+
+template <class Mask> utf8_line_kinds<Mask> utf8_kinds_of(const unsigned char* p) {
+  const utf8_byte_kinds first = sort_64_utf8_bytes(p);
+  if constexpr (sizeof(Mask) == sizeof(std::uint64_t)) {
+    return {first.continuations, first.latin_leads, first.ideograph_leads};
+  } else {
+    const utf8_byte_kinds second = sort_64_utf8_bytes(p + 64);
+    const auto join = [](std::uint64_t low, std::uint64_t high) {
+      return wide_mask{low} | wide_mask{high} << 64;
+    };
+    return {join(first.continuations, second.continuations),
+            join(first.latin_leads, second.latin_leads),
+            join(first.ideograph_leads, second.ideograph_leads)};
+  }
 }
 
 // The column that `advance` reaches from `column` at byte `from` over bytes

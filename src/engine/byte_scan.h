@@ -68,6 +68,7 @@ struct byte_kinds {
   std::uint64_t tabs = 0;
   std::uint64_t blanks = 0;
   std::uint64_t backspaces = 0;
+  std::uint64_t high = 0; // 128 or more: part of a UTF-8 sequence, or rejected
 };
 
 // Sorts the 64 bytes at `p`, all of which must be readable.
@@ -84,6 +85,7 @@ inline byte_kinds sort_64_bytes(const unsigned char* p) {
     kinds.tabs |= bits_equal(chunk, tab) << k;
     kinds.blanks |= bits_equal(chunk, blank) << k;
     kinds.backspaces |= bits_equal(chunk, backspace) << k;
+    kinds.high |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(chunk))) << k;
   }
 #else
   for (unsigned k = 0; k < 64; ++k) {
@@ -92,6 +94,48 @@ inline byte_kinds sort_64_bytes(const unsigned char* p) {
     kinds.tabs |= p[k] == tab ? bit : 0;
     kinds.blanks |= p[k] == blank ? bit : 0;
     kinds.backspaces |= p[k] == backspace ? bit : 0;
+    kinds.high |= p[k] >= 0x80 ? bit : 0;
+  }
+#endif
+  return kinds;
+}
+
+// Which of 64 bytes of UTF-8 text are of the kinds its fast measure needs.
+struct utf8_byte_kinds {
+  std::uint64_t continuations = 0; // 0x80 to 0xBF
+  // First bytes of two-byte sequences for U+00C0 to U+02FF, Latin letters
+  // and spacing modifiers: one column each, though some are ambiguous.
+  std::uint64_t latin_leads = 0; // 0xC3 to 0xCB
+  // First bytes of three-byte sequences for U+4000 to U+9FFF, ideographs:
+  // two columns each.
+  std::uint64_t ideograph_leads = 0; // 0xE4 to 0xE9
+};
+
+// Sorts the 64 bytes at `p`, all of which must be readable.
+inline utf8_byte_kinds sort_64_utf8_bytes(const unsigned char* p) {
+  utf8_byte_kinds kinds;
+#if defined(__SSE2__)
+  // As signed bytes the high bytes are negative, in their order.
+  const auto bits_between = [](__m128i chunk, unsigned char low, unsigned char high) {
+    const __m128i above = _mm_cmpgt_epi8(chunk, _mm_set1_epi8(static_cast<char>(low - 1)));
+    const __m128i below = _mm_cmplt_epi8(chunk, _mm_set1_epi8(static_cast<char>(high + 1)));
+    return static_cast<std::uint64_t>(
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(above, below))));
+  };
+  for (unsigned k = 0; k < 64; k += 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+    kinds.continuations |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(
+                               _mm_cmplt_epi8(chunk, _mm_set1_epi8(static_cast<char>(0xC0))))))
+                           << k;
+    kinds.latin_leads |= bits_between(chunk, 0xC3, 0xCB) << k;
+    kinds.ideograph_leads |= bits_between(chunk, 0xE4, 0xE9) << k;
+  }
+#else
+  for (unsigned k = 0; k < 64; ++k) {
+    const std::uint64_t bit = std::uint64_t{1} << k;
+    kinds.continuations |= is_continuation(p[k]) ? bit : 0;
+    kinds.latin_leads |= p[k] >= 0xC3 && p[k] <= 0xCB ? bit : 0;
+    kinds.ideograph_leads |= p[k] >= 0xE4 && p[k] <= 0xE9 ? bit : 0;
   }
 #endif
   return kinds;

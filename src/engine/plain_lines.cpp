@@ -53,23 +53,109 @@ struct plain_line {
   std::uint8_t tab_blanks[most_inner_tabs];
 };
 
+// How the measures read bytes past ASCII.
+struct text_mode {
+  bool utf8 = false;           // well-formed characters that are no controls are text
+  bool ambiguous_wide = false; // East Asian Ambiguous characters fill two columns
+};
+
+// The characters among bytes [0, stop) of a line of UTF-8 text of up to 128
+// bytes, found from the masks, and how many columns fewer than bytes they
+// fill. Latin letters and ideographs fall short by one each and are only
+// marked in `simple`; every other one is listed.
+template <class Mask> struct character_shortfalls {
+  Mask simple = 0;
+  std::size_t total = 0; // of them all
+  unsigned count = 0;    // listed ones
+  std::uint8_t at[64];
+  std::int8_t shortfall[64];
+};
+
+// Finds the characters that begin at the `high` bytes of the line at `p`
+// that are no continuation bytes, all before `stop`. False when one is
+// ill-formed or a control, or a continuation byte belongs to none (then the
+// reader warns).
+template <class Mask>
+bool find_characters(const unsigned char* p, Mask high, unsigned stop, bool ambiguous_wide,
+                     character_shortfalls<Mask>& found) {
+  const utf8_line_kinds<Mask> kinds = utf8_kinds_of<Mask>(p);
+  const Mask leads = high & ~kinds.continuations;
+  // Their sequences are well-formed whenever their continuation bytes follow;
+  // two bytes make one column, three make two.
+  const Mask latin = ambiguous_wide ? 0 : leads & kinds.latin_leads;
+  const Mask ideographs = leads & kinds.ideograph_leads;
+  Mask continued = latin << 1 | ideographs << 1 | ideographs << 2;
+  found.simple = latin | ideographs;
+  found.total = count_bits(found.simple);
+  for (Mask rest = leads & ~found.simple; rest != 0; rest &= rest - 1) {
+    const unsigned at = lowest_bit(rest);
+    char32_t code = 0;
+    const int length = decode_utf8(p[at], p + at + 1, stop - at - 1, code);
+    if (length <= 0 || is_control_code(code))
+      return false;
+    continued |= bits_below<Mask>(at + static_cast<unsigned>(length)) & ~bits_below<Mask>(at + 1);
+    const int short_by = length - character_columns(width_of(code), ambiguous_wide);
+    found.total += static_cast<std::size_t>(short_by);
+    found.at[found.count] = static_cast<std::uint8_t>(at);
+    found.shortfall[found.count++] = static_cast<std::int8_t>(short_by);
+  }
+  return continued == (high & kinds.continuations);
+}
+
+// The column at byte `to` of a line's text from column `lead` at byte
+// `leading`: bytes count one column each, less the characters' shortfalls,
+// and the tabs in `tabs` go to their stops; the blanks of each tab go to
+// `tab_blanks`.
+template <class Mask>
+std::size_t column_after_characters(Mask tabs, unsigned leading, unsigned to, std::size_t lead,
+                                    const character_shortfalls<Mask>& found,
+                                    std::uint8_t* tab_blanks) {
+  std::size_t column = lead;
+  unsigned at = leading;
+  unsigned k = 0;
+  const auto pass = [&](unsigned upto) {
+    column += upto - at;
+    column -= count_bits(found.simple & bits_below<Mask>(upto) & ~bits_below<Mask>(at));
+    for (; k < found.count && found.at[k] < upto; ++k)
+      column -= static_cast<std::size_t>(found.shortfall[k]);
+  };
+  for (; tabs != 0; tabs &= tabs - 1) {
+    const unsigned tab_at = lowest_bit(tabs);
+    pass(tab_at);
+    const std::size_t blanks = tab_advance(column);
+    *tab_blanks++ = static_cast<std::uint8_t>(blanks);
+    column += blanks;
+    at = tab_at + 1;
+  }
+  pass(to);
+  return column;
+}
+
 // Measures, as the print-line reader would, a print line whose line end lies
 // among the bytes that `kinds` sorts. It may hold backspaces too, as
-// overstruck text does, but then no tab, whose column would depend on them.
+// overstruck text does, but then no tab, whose column would depend on them,
+// and no UTF-8 character.
 template <class Mask>
 bool measure_sorted_line(const unsigned char* p, const unsigned char* end,
-                         const line_kinds<Mask>& kinds, plain_line& line) {
-  const Mask stops = kinds.special & ~kinds.tabs & ~kinds.backspaces;
+                         const line_kinds<Mask>& kinds, text_mode mode, plain_line& line) {
+  const Mask stops =
+      kinds.special & ~kinds.tabs & ~kinds.backspaces & (mode.utf8 ? ~kinds.high : ~Mask{0});
   if (stops == 0)
     return false;
   const unsigned stop = lowest_bit(stops);
   const Mask in_line = bits_below<Mask>(stop);
   const Mask tabs = kinds.tabs & in_line;
   const Mask backspaces = kinds.backspaces & in_line;
+  const Mask high = kinds.high & in_line;
   if (tabs != 0 && backspaces != 0)
+    return false;
+  if (high != 0 && backspaces != 0)
     return false;
   std::size_t length = 0;
   if (line_end_at(p + stop, end, length) == 0)
+    return false;
+  character_shortfalls<Mask> found;
+  if (high != 0 && !find_characters(p, high, stop, mode.ambiguous_wide, found))
     return false;
   line.line_end = p + stop;
   line.next = p + stop + length;
@@ -86,29 +172,32 @@ bool measure_sorted_line(const unsigned char* p, const unsigned char* end,
   if (backspaces != 0)
     line.extent = static_cast<std::size_t>(
         std::max(0, overstruck_column(backspaces, kinds.blanks, kept_end, stop)));
+  else if (high != 0 && inner_tabs != 0)
+    line.extent =
+        column_after_characters(inner_tabs, leading, kept_end, line.lead, found, line.tab_blanks);
+  else if (high != 0)
+    line.extent = line.lead + (kept_end - leading) - found.total;
   else
     line.extent = kept != 0 ? column_after(inner_tabs, leading, kept_end, line.lead) : 0;
+  line.tab_blanks_known = high != 0;
   return true;
 }
 
 // Measures a print line whose line end lies within the 128 bytes at `p`, 64
 // at a time, from a bit mask of each kind of byte there.
-bool measure_short_line(const unsigned char* p, const unsigned char* end, plain_line& line) {
+bool measure_short_line(const unsigned char* p, const unsigned char* end, text_mode mode,
+                        plain_line& line) {
   if (end - p < static_cast<std::ptrdiff_t>(block))
     return false;
   const byte_kinds first = sort_64_bytes(p);
-  if ((first.special & ~first.tabs & ~first.backspaces) != 0)
-    return measure_sorted_line(p, end, line_kinds_of(first), line);
+  const std::uint64_t stops =
+      first.special & ~first.tabs & ~first.backspaces & (mode.utf8 ? ~first.high : ~0ULL);
+  if (stops != 0)
+    return measure_sorted_line(p, end, line_kinds_of(first), mode, line);
   if (end - p < static_cast<std::ptrdiff_t>(2 * block))
     return false;
-  return measure_sorted_line(p, end, line_kinds_of(first, sort_64_bytes(p + block)), line);
+  return measure_sorted_line(p, end, line_kinds_of(first, sort_64_bytes(p + block)), mode, line);
 }
-
-// How the long-line measure reads bytes past ASCII.
-struct long_line_mode {
-  bool utf8 = false;           // well-formed characters that are no controls are text
-  bool ambiguous_wide = false; // East Asian Ambiguous characters fill two columns
-};
 
 // Measures a longer plain print line at `p`, as the print-line reader would:
 // `lead` from the leading run, `extent` from the last non-blank once trailing
@@ -116,7 +205,7 @@ struct long_line_mode {
 // columns, one that fills none included. False when the line is not plain,
 // has a tab after its leading run, or may come near the line limit.
 bool measure_long_line(const unsigned char* p, const unsigned char* end, plain_line& line,
-                       long_line_mode mode) {
+                       text_mode mode) {
   line.start = p;
   std::size_t column = 0;
   std::size_t stored = 0; // bytes the leading run stores: a tab stores its blanks
@@ -266,10 +355,10 @@ std::uint64_t centre_plain_lines(input_stream& in, output_stream& out,
   unsigned char* to = output_reserve(out, line_room);
   std::uint64_t done = 0;
   // Grapheme clusters are measured by the reader alone.
-  const long_line_mode mode{steer.utf8 && !steer.clusters, steer.ambiguous_wide};
+  const text_mode mode{steer.utf8 && !steer.clusters, steer.ambiguous_wide};
   for (; done < most; ++done) {
     plain_line line;
-    if (!measure_short_line(p, end, line) && !measure_long_line(p, end, line, mode))
+    if (!measure_short_line(p, end, mode, line) && !measure_long_line(p, end, line, mode))
       break;
     const std::size_t shift =
         line.extent > line.lead

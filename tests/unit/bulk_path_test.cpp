@@ -133,5 +133,14 @@ TEST_F(bulk_path_test, agrees_on_random_utf8_lines) {
   }
 }
 
+// The bulk path takes two-byte characters from 0xC3 to 0xCB as one column
+// and three-byte ones from 0xE4 to 0xE9 as two, without looking them up.
+TEST(bulk_path_widths, hold_for_the_ranges_taken_without_decoding) {
+  for (char32_t c = 0xC0; c <= 0x2FF; ++c)
+    ASSERT_EQ(character_columns(width_of(c), false), 1) << std::hex << static_cast<unsigned>(c);
+  for (char32_t c = 0x4000; c <= 0x9FFF; ++c)
+    ASSERT_EQ(character_columns(width_of(c), false), 2) << std::hex << static_cast<unsigned>(c);
+}
+
 } // namespace
 } // namespace midline::test_support
