@@ -69,11 +69,10 @@ template <class Mask> struct line_kinds {
   Mask tabs = 0;
   Mask blanks = 0;
   Mask backspaces = 0;
-  Mask high = 0;
 };
 
 inline line_kinds<std::uint64_t> line_kinds_of(const byte_kinds& k) {
-  return {k.special, k.tabs, k.blanks, k.backspaces, k.high};
+  return {k.special, k.tabs, k.blanks, k.backspaces};
 }
 
 inline line_kinds<wide_mask> line_kinds_of(const byte_kinds& first, const byte_kinds& second) {
@@ -81,8 +80,7 @@ inline line_kinds<wide_mask> line_kinds_of(const byte_kinds& first, const byte_k
     return wide_mask{low} | wide_mask{high} << 64;
   };
   return {join(first.special, second.special), join(first.tabs, second.tabs),
-          join(first.blanks, second.blanks), join(first.backspaces, second.backspaces),
-          join(first.high, second.high)};
+          join(first.blanks, second.blanks), join(first.backspaces, second.backspaces)};
 }
 
 // Which bytes of a line's first 64 or 128 bytes of UTF-8 text are of each

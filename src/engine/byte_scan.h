@@ -68,7 +68,6 @@ struct byte_kinds {
   std::uint64_t tabs = 0;
   std::uint64_t blanks = 0;
   std::uint64_t backspaces = 0;
-  std::uint64_t high = 0; // 128 or more: part of a UTF-8 sequence, or rejected
 };
 
 // Sorts the 64 bytes at `p`, all of which must be readable.
@@ -85,7 +84,6 @@ inline byte_kinds sort_64_bytes(const unsigned char* p) {
     kinds.tabs |= bits_equal(chunk, tab) << k;
     kinds.blanks |= bits_equal(chunk, blank) << k;
     kinds.backspaces |= bits_equal(chunk, backspace) << k;
-    kinds.high |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(chunk))) << k;
   }
 #else
   for (unsigned k = 0; k < 64; ++k) {
@@ -94,10 +92,25 @@ inline byte_kinds sort_64_bytes(const unsigned char* p) {
     kinds.tabs |= p[k] == tab ? bit : 0;
     kinds.blanks |= p[k] == blank ? bit : 0;
     kinds.backspaces |= p[k] == backspace ? bit : 0;
-    kinds.high |= p[k] >= 0x80 ? bit : 0;
   }
 #endif
   return kinds;
+}
+
+// Which of the 64 bytes at `p` are 128 or more: parts of UTF-8 sequences, or
+// bytes that are rejected.
+inline std::uint64_t high_bytes(const unsigned char* p) {
+  std::uint64_t high = 0;
+#if defined(__SSE2__)
+  for (unsigned k = 0; k < 64; k += 16)
+    high |= static_cast<std::uint64_t>(static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k)))))
+            << k;
+#else
+  for (unsigned k = 0; k < 64; ++k)
+    high |= p[k] >= 0x80 ? std::uint64_t{1} << k : 0;
+#endif
+  return high;
 }
 
 // Which of 64 bytes of UTF-8 text are of the kinds its fast measure needs.

@@ -134,29 +134,30 @@ std::size_t column_after_characters(Mask tabs, unsigned leading, unsigned to, st
 // Measures, as the print-line reader would, a print line whose line end lies
 // among the bytes that `kinds` sorts. It may hold backspaces too, as
 // overstruck text does, but then no tab, whose column would depend on them,
-// and no UTF-8 character.
-template <class Mask>
+// and no UTF-8 character. In UTF-8 text (`utf8`), `all_high` marks the bytes
+// of 128 or more, which are then no stops.
+template <bool utf8, class Mask>
 bool measure_sorted_line(const unsigned char* p, const unsigned char* end,
-                         const line_kinds<Mask>& kinds, text_mode mode, plain_line& line) {
-  const Mask stops =
-      kinds.special & ~kinds.tabs & ~kinds.backspaces & (mode.utf8 ? ~kinds.high : ~Mask{0});
+                         const line_kinds<Mask>& kinds, Mask all_high, bool ambiguous_wide,
+                         plain_line& line) {
+  const Mask stops = kinds.special & ~kinds.tabs & ~kinds.backspaces & ~all_high;
   if (stops == 0)
     return false;
   const unsigned stop = lowest_bit(stops);
   const Mask in_line = bits_below<Mask>(stop);
   const Mask tabs = kinds.tabs & in_line;
   const Mask backspaces = kinds.backspaces & in_line;
-  const Mask high = kinds.high & in_line;
-  if (tabs != 0 && backspaces != 0)
-    return false;
-  if (high != 0 && backspaces != 0)
+  const Mask high = all_high & in_line;
+  if (backspaces != 0 && (tabs != 0 || high != 0))
     return false;
   std::size_t length = 0;
   if (line_end_at(p + stop, end, length) == 0)
     return false;
   character_shortfalls<Mask> found;
-  if (high != 0 && !find_characters(p, high, stop, mode.ambiguous_wide, found))
-    return false;
+  if constexpr (utf8) {
+    if (!find_characters(p, high, stop, ambiguous_wide, found))
+      return false;
+  }
   line.line_end = p + stop;
   line.next = p + stop + length;
   const Mask after_lead = ~(tabs | kinds.blanks) & in_line;
@@ -169,34 +170,50 @@ bool measure_sorted_line(const unsigned char* p, const unsigned char* end,
   line.stored_end = p + kept_end;
   line.tabs = inner_tabs;
   line.lead = column_after(tabs & bits_below<Mask>(leading), 0, leading, 0);
-  if (backspaces != 0)
+  if (backspaces != 0) {
     line.extent = static_cast<std::size_t>(
         std::max(0, overstruck_column(backspaces, kinds.blanks, kept_end, stop)));
-  else if (high != 0 && inner_tabs != 0)
+  } else if (!utf8) {
+    line.extent = kept != 0 ? column_after(inner_tabs, leading, kept_end, line.lead) : 0;
+  } else if (inner_tabs != 0) {
     line.extent =
         column_after_characters(inner_tabs, leading, kept_end, line.lead, found, line.tab_blanks);
-  else if (high != 0)
+    line.tab_blanks_known = true;
+  } else {
     line.extent = line.lead + (kept_end - leading) - found.total;
-  else
-    line.extent = kept != 0 ? column_after(inner_tabs, leading, kept_end, line.lead) : 0;
-  line.tab_blanks_known = high != 0;
+  }
   return true;
 }
 
 // Measures a print line whose line end lies within the 128 bytes at `p`, 64
 // at a time, from a bit mask of each kind of byte there.
-bool measure_short_line(const unsigned char* p, const unsigned char* end, text_mode mode,
-                        plain_line& line) {
+bool measure_short_line(const unsigned char* p, const unsigned char* end, plain_line& line) {
   if (end - p < static_cast<std::ptrdiff_t>(block))
     return false;
   const byte_kinds first = sort_64_bytes(p);
-  const std::uint64_t stops =
-      first.special & ~first.tabs & ~first.backspaces & (mode.utf8 ? ~first.high : ~0ULL);
-  if (stops != 0)
-    return measure_sorted_line(p, end, line_kinds_of(first), mode, line);
+  if ((first.special & ~first.tabs & ~first.backspaces) != 0)
+    return measure_sorted_line<false>(p, end, line_kinds_of(first), std::uint64_t{0}, false, line);
   if (end - p < static_cast<std::ptrdiff_t>(2 * block))
     return false;
-  return measure_sorted_line(p, end, line_kinds_of(first, sort_64_bytes(p + block)), mode, line);
+  return measure_sorted_line<false>(p, end, line_kinds_of(first, sort_64_bytes(p + block)),
+                                    wide_mask{0}, false, line);
+}
+
+// measure_short_line for UTF-8 text, where the bytes of 128 or more are no
+// stops. Kept apart from the measure of ASCII lines, which it would slow down.
+[[gnu::noinline]] bool measure_short_utf8_line(const unsigned char* p, const unsigned char* end,
+                                               bool ambiguous_wide, plain_line& line) {
+  if (end - p < static_cast<std::ptrdiff_t>(block))
+    return false;
+  const byte_kinds first = sort_64_bytes(p);
+  const std::uint64_t high = high_bytes(p);
+  if ((first.special & ~first.tabs & ~first.backspaces & ~high) != 0)
+    return measure_sorted_line<true>(p, end, line_kinds_of(first), high, ambiguous_wide, line);
+  if (end - p < static_cast<std::ptrdiff_t>(2 * block))
+    return false;
+  const wide_mask all_high = wide_mask{high} | wide_mask{high_bytes(p + block)} << 64;
+  return measure_sorted_line<true>(p, end, line_kinds_of(first, sort_64_bytes(p + block)), all_high,
+                                   ambiguous_wide, line);
 }
 
 // Measures a longer plain print line at `p`, as the print-line reader would:
@@ -204,8 +221,8 @@ bool measure_short_line(const unsigned char* p, const unsigned char* end, text_m
 // blanks are trimmed. In UTF-8 text it steps over each character by its
 // columns, one that fills none included. False when the line is not plain,
 // has a tab after its leading run, or may come near the line limit.
-bool measure_long_line(const unsigned char* p, const unsigned char* end, plain_line& line,
-                       text_mode mode) {
+[[gnu::noinline]] bool measure_long_line(const unsigned char* p, const unsigned char* end,
+                                         plain_line& line, text_mode mode) {
   line.start = p;
   std::size_t column = 0;
   std::size_t stored = 0; // bytes the leading run stores: a tab stores its blanks
@@ -358,7 +375,9 @@ std::uint64_t centre_plain_lines(input_stream& in, output_stream& out,
   const text_mode mode{steer.utf8 && !steer.clusters, steer.ambiguous_wide};
   for (; done < most; ++done) {
     plain_line line;
-    if (!measure_short_line(p, end, mode, line) && !measure_long_line(p, end, line, mode))
+    if (!measure_short_line(p, end, line) &&
+        !(mode.utf8 && measure_short_utf8_line(p, end, mode.ambiguous_wide, line)) &&
+        !measure_long_line(p, end, line, mode))
       break;
     const std::size_t shift =
         line.extent > line.lead

@@ -85,7 +85,8 @@ inline void begin_segment(line_builder& b) {
   b.columns = {};
   b.leading = true;
   b.escape_in_tail = false;
-  break_cluster(b);
+  if (b.clusters)
+    break_cluster(b);
 }
 
 // Whether accepted character `c` may be stored whole within the byte budget.
