@@ -19,7 +19,7 @@ using test_support::stderr_capture;
 
 auto fields(const option_settings& s) {
   return std::tuple(s.indent, s.indent_from_text, s.width, s.first_line, s.line_count,
-                    s.fit_terminal);
+                    s.fit_terminal, s.utf8, s.ambiguous_wide, s.keep_escapes, s.clusters);
 }
 
 struct option_case {
@@ -134,6 +134,33 @@ INSTANTIATE_TEST_SUITE_P(
                     valid({"-t1", "-t"}, {}),
                     valid({"-t1", "-l40"}, {.width = 40, .fit_terminal = true}), bad("-t2"),
                     bad("-t01"), bad("-t10"), bad("-tx"), bad("-T1")));
+
+INSTANTIATE_TEST_SUITE_P(
+    text_modes, scan_options_table,
+    testing::Values(
+        valid({"-u1"}, {.utf8 = true}), valid({"-u1", "-u0"}, {}), valid({"-u1", "-u"}, {}),
+        valid({"-a2"}, {.ambiguous_wide = true}), valid({"-a2", "-a1"}, {}),
+        valid({"-a2", "-a"}, {}), valid({"-e1"}, {.keep_escapes = true}), valid({"-e1", "-e0"}, {}),
+        valid({"-e1", "-e"}, {}), valid({"-g1"}, {.clusters = true}), valid({"-g1", "-g"}, {}),
+        valid({"-u1", "-a2", "-e1", "-g1"},
+              {.utf8 = true, .ambiguous_wide = true, .keep_escapes = true, .clusters = true}),
+        bad("-u2"), bad("-u01"), bad("-ux"), bad("-a0"), bad("-a3"), bad("-a12"), bad("-e2"),
+        bad("-e10"), bad("-g2"), bad("-U1")));
+
+// Bare -u goes back to what the locale chose, which may be UTF-8.
+TEST(text_modes, bare_u_restores_the_locale_choice) {
+  std::string args[] = {"centre", "-u0", "-u"};
+  char* argv[] = {args[0].data(), args[1].data(), args[2].data(), nullptr};
+  run = run_state{};
+  run.arg_count = 3;
+  run.args = argv;
+  run.arg_index = 1;
+  run.utf8_locale = true;
+  settings = option_settings{};
+  scan_options(false);
+  EXPECT_TRUE(settings.utf8);
+  EXPECT_FALSE(run.option_error_seen);
+}
 
 INSTANTIATE_TEST_SUITE_P(x_changes_nothing, scan_options_table,
                          testing::Values(valid({"-x", "-x5", "-xyz", "-x-q", "-x 1"}, {})));
