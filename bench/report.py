@@ -5,7 +5,7 @@ usage: report.py TIMES MEMORY ROUNDS SLICE_BYTES LOAD_BEFORE LOAD_AFTER
 
 TIMES:  one line per run, "kind command microseconds".
 MEMORY: per kind "kind bytes rss_slice rss_full rss_copy rss_dd" (KB), and a
-        last line "all bytes rss" for the whole corpus in one run.
+        last line "all bytes rss" for the byte kinds end to end in one run.
 """
 
 import statistics
@@ -13,10 +13,12 @@ import sys
 
 COMMANDS = ["centre", "copy", "tty", "floor", "cat", "awk"]
 TARGETS = (
-    "targets (issue 4): centre/dd <= 2.0 on prose (<= 3 on overstrike, crlf), "
+    "targets: centre/dd <= 2.0 on prose (<= 3 on overstrike, crlf), "
     "-n0/dd <= 1.25, mawk/centre >= 8 on prose, peak RSS <= 4096 KB at any size;\n"
     "tty/centre about 1: a terminal on standard input costs nothing"
 )
+# UTF-8 kinds against prose: (kind, most centre time over prose's centre time)
+UTF8_TARGETS = [("accented", 1.3), ("cjk", 2.0)]
 
 
 def read_medians(path):
@@ -74,7 +76,7 @@ def main():
         )
     if whole:
         nbytes, rss = whole
-        print(f"{'all kinds':<10} {nbytes / 1e6:>5.1f} |{'':>48} |{'':>41} |{'':>10}{rss:>9}")
+        print(f"{'byte kinds':<10} {nbytes / 1e6:>5.1f} |{'':>48} |{'':>41} |{'':>10}{rss:>9}")
     print()
     dd_rss = max(v[4] for v in per_kind.values())
     print(f"dd's own peak RSS, for scale: {dd_rss} KB. -n0 copies without centring;")
@@ -82,6 +84,12 @@ def main():
     print("tty: midline FILE >SINK with a terminal on standard input (through script,")
     print("whose own time, that of script -c true, is taken off), as typed at a shell.")
     print(TARGETS)
+    print()
+    print("UTF-8 kinds against prose: centre time over prose's centre time, inputs of one size")
+    for kind, most in UTF8_TARGETS:
+        ratio = medians[kind]["centre"] / medians["prose"]["centre"]
+        verdict = "PASS" if ratio <= most else "MISS"
+        print(f"  {kind + '/prose':<16}{ratio:>6.2f}   target <= {most:<4g} {verdict}")
 
 
 if __name__ == "__main__":

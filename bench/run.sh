@@ -34,7 +34,11 @@ done
 bench_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 repo=$(dirname "$bench_dir")
 checksum_file=$bench_dir/checksums.txt
-kinds=(prose overstrike crlf longcr)
+kinds=(prose overstrike crlf longcr accented cjk emoji)
+# midline's options on each kind, before the file operands; none on the byte
+# kinds. The UTF-8 kinds measure by display columns, emoji keeping its colour
+# escapes at zero width.
+declare -A kind_options=([accented]="-u1" [cjk]="-u1" [emoji]="-u1 -e1")
 kind_mb=50           # each kind, in 10^6 bytes
 slice_bytes=10000000 # the small input of the memory measurement
 awk_bin=/usr/bin/mawk
@@ -61,18 +65,22 @@ sink=$tmp/sink
 
 echo "generating ${#kinds[@]} x $kind_mb MB in $tmp..." >&2
 python3 "$bench_dir/gen_corpus.py" "$tmp" "$kind_mb"
+# Cut on a line end, so that no UTF-8 sequence is cut in two.
 for k in "${kinds[@]}"; do
-  head -c "$slice_bytes" "$tmp/$k.txt" >"$tmp/$k.slice"
+  head -c "$slice_bytes" "$tmp/$k.txt" | head -n -1 >"$tmp/$k.slice"
 done
 
+# Sets opts to the options of kind $1.
+options_of() { read -ra opts <<<"${kind_options[$1]:-}"; }
+
 # The commands under test. Each reads stdin and writes stdout; the caller
-# redirects both to regular files.
-run_centre() { "$binary" 2>/dev/null; }
-run_copy() { "$binary" -n0 2>/dev/null; }
+# redirects both to regular files. midline's take the options in opts.
+run_centre() { "$binary" "${opts[@]}" 2>/dev/null; }
+run_copy() { "$binary" "${opts[@]}" -n0 2>/dev/null; }
 # As typed at a shell: the file named, a terminal (made by script) on
 # standard input, standard output redirected. The caller's redirections are
 # not used; $in and $sink name the files.
-run_tty() { script -qec "'$binary' '$in' >'$sink' 2>/dev/null" /dev/null </dev/null >/dev/null; }
+run_tty() { script -qec "'$binary' ${opts[*]} '$in' >'$sink' 2>/dev/null" /dev/null </dev/null >/dev/null; }
 # What script itself costs, taken off the tty times.
 run_script() { script -qec true /dev/null </dev/null >/dev/null; }
 run_floor() { dd bs=128K status=none; }
@@ -89,13 +97,14 @@ tty_differs=""
 identity_report=$tmp/identity
 for k in "${kinds[@]}"; do
   in=$tmp/$k.txt
+  options_of "$k"
   fresh[corpus/$k]=$(sha_of "$in")
-  "$binary" <"$in" >"$sink" 2>"$tmp/stderr"
+  "$binary" "${opts[@]}" <"$in" >"$sink" 2>"$tmp/stderr"
   fresh[centre/$k]=$(sha_of "$sink")
   if [[ -s $tmp/stderr ]]; then
     echo "warning: midline wrote $(wc -l <"$tmp/stderr") diagnostics on $k, e.g. $(head -1 "$tmp/stderr")" >&2
   fi
-  "$binary" -n0 <"$in" >"$sink" 2>/dev/null
+  "$binary" "${opts[@]}" -n0 <"$in" >"$sink" 2>/dev/null
   fresh[copy/$k]=$(sha_of "$sink")
   run_tty
   [[ $(sha_of "$sink") == "${fresh[centre/$k]}" ]] || tty_differs+=" $k"
@@ -161,6 +170,7 @@ echo "timing $rounds rounds..." >&2
 for ((r = 0; r < rounds; r++)); do
   for k in "${kinds[@]}"; do
     in=$tmp/$k.txt
+    options_of "$k"
     for ((i = 0; i < ${#commands[@]}; i++)); do
       c=${commands[(i + r) % ${#commands[@]}]}
       : >"$sink"
@@ -183,11 +193,13 @@ peak_rss() {
 
 memory=$tmp/memory
 for k in "${kinds[@]}"; do
-  echo "$k $(stat -c %s "$tmp/$k.txt") $(peak_rss "$tmp/$k.slice" "$binary")" \
-    "$(peak_rss "$tmp/$k.txt" "$binary") $(peak_rss "$tmp/$k.txt" "$binary" -n0)" \
+  options_of "$k"
+  echo "$k $(stat -c %s "$tmp/$k.txt") $(peak_rss "$tmp/$k.slice" "$binary" "${opts[@]}")" \
+    "$(peak_rss "$tmp/$k.txt" "$binary" "${opts[@]}") $(peak_rss "$tmp/$k.txt" "$binary" "${opts[@]}" -n0)" \
     "$(peak_rss "$tmp/$k.txt" dd bs=128K status=none)"
 done >"$memory"
-for k in "${kinds[@]}"; do cat "$tmp/$k.txt"; done >"$tmp/all"
+# One large input: the byte kinds, which share their (empty) options, end to end.
+for k in "${kinds[@]}"; do [[ -n ${kind_options[$k]:-} ]] || cat "$tmp/$k.txt"; done >"$tmp/all"
 echo "all $(stat -c %s "$tmp/all") $(peak_rss "$tmp/all" "$binary")" >>"$memory"
 
 python3 "$bench_dir/report.py" "$times" "$memory" "$rounds" "$slice_bytes" \
