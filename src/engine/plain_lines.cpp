@@ -33,9 +33,9 @@ constexpr std::size_t line_room = line_buffer_size + 2 * block;
 // its bytes: the line limit never applies to one.
 static_assert((2 * block - 1) * tab_width + 1 <= line_limit);
 
-// Tabs after the leading run that the long-line measure takes in UTF-8 text,
-// all within the line's first 128 bytes.
-constexpr std::size_t most_inner_tabs = 32;
+// Tabs after the leading run that the measures of UTF-8 text take: as many as
+// a line's first 128 bytes may hold.
+constexpr std::size_t most_inner_tabs = 2 * block;
 
 // One plain print line as it stands in the input buffer, measured.
 struct plain_line {

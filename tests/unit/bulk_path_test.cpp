@@ -126,6 +126,11 @@ TEST_F(bulk_path_test, agrees_on_random_utf8_lines) {
     }
     text += "\n";
   }
+  // A short line of UTF-8 text may hold a tab in every other byte.
+  std::string tabs = "é";
+  for (int i = 0; i < 60; ++i)
+    tabs += "\tx";
+  text += tabs + "\n" + tabs.substr(0, 100) + "\n";
   utf8 = true;
   for (const bool wide : {false, true}) {
     ambiguous_wide = wide;
