@@ -137,9 +137,9 @@ std::size_t column_after_characters(Mask tabs, unsigned leading, unsigned to, st
 // and no UTF-8 character. In UTF-8 text (`utf8`), `all_high` marks the bytes
 // of 128 or more, which are then no stops.
 template <bool utf8, class Mask>
-bool measure_sorted_line(const unsigned char* p, const unsigned char* end,
-                         const line_kinds<Mask>& kinds, Mask all_high, bool ambiguous_wide,
-                         plain_line& line) {
+[[gnu::always_inline]] inline bool
+measure_sorted_line(const unsigned char* p, const unsigned char* end, const line_kinds<Mask>& kinds,
+                    Mask all_high, bool ambiguous_wide, plain_line& line) {
   const Mask stops = kinds.special & ~kinds.tabs & ~kinds.backspaces & ~all_high;
   if (stops == 0)
     return false;
@@ -155,7 +155,7 @@ bool measure_sorted_line(const unsigned char* p, const unsigned char* end,
     return false;
   character_shortfalls<Mask> found;
   if constexpr (utf8) {
-    if (!find_characters(p, high, stop, ambiguous_wide, found))
+    if (high != 0 && !find_characters(p, high, stop, ambiguous_wide, found))
       return false;
   }
   line.line_end = p + stop;
@@ -173,7 +173,7 @@ bool measure_sorted_line(const unsigned char* p, const unsigned char* end,
   if (backspaces != 0) {
     line.extent = static_cast<std::size_t>(
         std::max(0, overstruck_column(backspaces, kinds.blanks, kept_end, stop)));
-  } else if (!utf8) {
+  } else if (!utf8 || high == 0) {
     line.extent = kept != 0 ? column_after(inner_tabs, leading, kept_end, line.lead) : 0;
   } else if (inner_tabs != 0) {
     line.extent =
@@ -200,20 +200,29 @@ bool measure_short_line(const unsigned char* p, const unsigned char* end, plain_
 }
 
 // measure_short_line for UTF-8 text, where the bytes of 128 or more are no
-// stops. Kept apart from the measure of ASCII lines, which it would slow down.
-[[gnu::noinline]] bool measure_short_utf8_line(const unsigned char* p, const unsigned char* end,
-                                               bool ambiguous_wide, plain_line& line) {
+// stops: a line that meets one before any other stop is measured as UTF-8,
+// every other one as in byte mode. Kept apart from the byte-mode measure,
+// which it would slow down.
+[[gnu::always_inline]] inline bool measure_short_utf8_line(const unsigned char* p,
+                                                           const unsigned char* end,
+                                                           bool ambiguous_wide, plain_line& line) {
   if (end - p < static_cast<std::ptrdiff_t>(block))
     return false;
   const byte_kinds first = sort_64_bytes(p);
-  const std::uint64_t high = high_bytes(p);
-  if ((first.special & ~first.tabs & ~first.backspaces & ~high) != 0)
+  const std::uint64_t stops = first.special & ~first.tabs & ~first.backspaces;
+  if (stops != 0 && p[lowest_bit(stops)] < 0x80)
+    return measure_sorted_line<false>(p, end, line_kinds_of(first), std::uint64_t{0}, false, line);
+  const std::uint64_t high = stops != 0 ? high_bytes(p) : 0;
+  if ((stops & ~high) != 0)
     return measure_sorted_line<true>(p, end, line_kinds_of(first), high, ambiguous_wide, line);
   if (end - p < static_cast<std::ptrdiff_t>(2 * block))
     return false;
+  const line_kinds<wide_mask> kinds = line_kinds_of(first, sort_64_bytes(p + block));
+  const wide_mask more_stops = kinds.special & ~kinds.tabs & ~kinds.backspaces;
+  if (high == 0 && more_stops != 0 && p[lowest_bit(more_stops)] < 0x80)
+    return measure_sorted_line<false>(p, end, kinds, wide_mask{0}, false, line);
   const wide_mask all_high = wide_mask{high} | wide_mask{high_bytes(p + block)} << 64;
-  return measure_sorted_line<true>(p, end, line_kinds_of(first, sort_64_bytes(p + block)), all_high,
-                                   ambiguous_wide, line);
+  return measure_sorted_line<true>(p, end, kinds, all_high, ambiguous_wide, line);
 }
 
 // Measures a longer plain print line at `p`, as the print-line reader would:
@@ -375,9 +384,9 @@ std::uint64_t centre_plain_lines(input_stream& in, output_stream& out,
   const text_mode mode{steer.utf8 && !steer.clusters, steer.ambiguous_wide};
   for (; done < most; ++done) {
     plain_line line;
-    if (!measure_short_line(p, end, line) &&
-        !(mode.utf8 && measure_short_utf8_line(p, end, mode.ambiguous_wide, line)) &&
-        !measure_long_line(p, end, line, mode))
+    const bool short_line = mode.utf8 ? measure_short_utf8_line(p, end, mode.ambiguous_wide, line)
+                                      : measure_short_line(p, end, line);
+    if (!short_line && !measure_long_line(p, end, line, mode))
       break;
     const std::size_t shift =
         line.extent > line.lead

@@ -113,9 +113,10 @@ TEST_F(bulk_path_test, agrees_on_random_lines) {
 // line to the reader.
 TEST_F(bulk_path_test, agrees_on_random_utf8_lines) {
   std::mt19937 draw(20261213);
-  const std::string units[] = {" ",      " ",  "a",  "a",    "\t",   "é",     "中",
-                               "\u0301", "±",  "😀",  "\b",   "\xff", "\xe4",  "\u0085",
-                               "\u00ad", "\r", "\f", "\r\n", "x",    "\u200b"};
+  const std::string units[] = {" ",      " ",      "a",        "a",    "\t",    "é",      "中",
+                               "\u0301", "±",      "😀",        "\b",   "\xff",  "\xe4",   "\u0085",
+                               "\u00ad", "\r",     "\f",       "\r\n", "x",     "\u200b", "’",
+                               "—",      "\u0308", "\xe2\x80", "\xcc", "\u2028"};
   std::string text;
   for (int line = 0; line < 3000; ++line) {
     const int length = std::uniform_int_distribution<int>(0, line % 10 == 0 ? 500 : 60)(draw);
