@@ -12,7 +12,9 @@
 //   bytes 6-7   line_count (unsigned)
 //   byte  8     bit 0: indent_from_text; bit 1: no line limit;
 //               bit 2: the second input repeats the first; bit 3: UTF-8 text;
-//               bit 4: ambiguous wide; bit 5: escapes kept; bit 6: clusters
+//               bit 4: ambiguous wide; bit 5: escapes kept; bit 6: clusters;
+//               bit 7: blocks, between blank lines when byte 11 is even, else
+//               the whole range
 //   bytes 9-10  length of the first input, modulo the number of bytes left + 1
 //   byte  11    largest read of the input in bytes; 0: the whole input at once
 //               (as also for an input over 64 KiB)
@@ -52,6 +54,7 @@ constexpr unsigned flag_utf8 = 8;
 constexpr unsigned flag_ambiguous_wide = 16;
 constexpr unsigned flag_keep_escapes = 32;
 constexpr unsigned flag_clusters = 64;
+constexpr unsigned flag_blocks = 128;
 constexpr int most_blanks_of_a_tab = 15; // from a column of -1 to -7
 // Short reads come from the records of a socket, which must all fit in its buffer.
 constexpr std::size_t most_reads = 64;
@@ -67,11 +70,11 @@ midline::output_stream output;
   std::fprintf(stderr,
                "engine invariant violated: %s\n(width %d, indent %d, indent_from_text %d, "
                "first_line %u, line_count %u, utf8 %d, ambiguous_wide %d, keep_escapes %d, "
-               "clusters %d)\n",
+               "clusters %d, blocks %d)\n",
                what, checked.width, checked.indent, checked.indent_from_text ? 1 : 0,
                checked.first_line, static_cast<unsigned>(checked.line_count), checked.utf8 ? 1 : 0,
                checked.ambiguous_wide ? 1 : 0, checked.keep_escapes ? 1 : 0,
-               checked.clusters ? 1 : 0);
+               checked.clusters ? 1 : 0, static_cast<int>(checked.block_mode));
   std::abort();
 }
 
@@ -118,11 +121,13 @@ int open_short_reads(std::string_view raw, std::size_t read_size) {
 struct warning_count {
   std::size_t ignored = 0;
   std::size_t overflows = 0;
+  std::size_t blocks_too_long = 0;
 };
 
 midline::warning_sink counting_sink(warning_count& count) {
   return {&count, [](void* c, unsigned char) { ++static_cast<warning_count*>(c)->ignored; },
-          [](void* c) { ++static_cast<warning_count*>(c)->overflows; }};
+          [](void* c) { ++static_cast<warning_count*>(c)->overflows; },
+          [](void* c) { ++static_cast<warning_count*>(c)->blocks_too_long; }};
 }
 
 // What one input gave: its output, its warnings and the settings it left.
@@ -495,13 +500,44 @@ void check_ascii_alike(std::string_view raw, std::size_t read_size, const option
     fail("on ASCII text UTF-8 mode and byte mode wrote different bytes");
 }
 
+// ---- Blocks ----
+
+// `text` without the blanks that begin each of its segments.
+std::string without_segment_leads(std::string_view text) {
+  std::string rest;
+  bool at_start = true;
+  for (const char c : text) {
+    if (at_start && c == ' ')
+      continue;
+    rest += c;
+    at_start = c == '\r' || is_line_end(c);
+  }
+  return rest;
+}
+
+// Blocks only move lines: for an input without escapes whose lines stay well
+// within the limit, the output without the blanks that begin its segments is
+// that of the lines centred alone, without them too.
+void check_blocks_move_lines_only(std::string_view raw, std::size_t read_size,
+                                  const option_settings& start, std::string_view out) {
+  const std::string_view text = up_to_ctrl_z(raw);
+  if (text.find('\x1b') != std::string_view::npos || !lines_well_within_limit(text))
+    return;
+  option_settings alone = start;
+  alone.block_mode = option_settings::blocks::none;
+  if (without_segment_leads(out) !=
+      without_segment_leads(run_input(raw, read_size, alone, true).out))
+    fail("centring in blocks changed more than the blanks before the segments");
+}
+
 // The bulk path only moves lines faster: with it off the engine writes the
 // same bytes, warns alike and leaves the same settings.
 void check_bulk_agrees(const run_result& bulk, const run_result& one_by_one) {
   if (bulk.out != one_by_one.out)
     fail("the bulk path and the line-by-line path wrote different bytes");
   if (bulk.warnings.ignored != one_by_one.warnings.ignored ||
-      bulk.warnings.overflows != one_by_one.warnings.overflows)
+      bulk.warnings.overflows != one_by_one.warnings.overflows ||
+      bulk.warnings.blocks_too_long != one_by_one.warnings.blocks_too_long)
     fail("the bulk path and the line-by-line path warned differently");
   if (bulk.settings.indent != one_by_one.settings.indent ||
       bulk.settings.indent_from_text != one_by_one.settings.indent_from_text)
@@ -517,9 +553,13 @@ std::string check_input(std::string_view raw, std::size_t read_size, option_sett
   const std::string_view text = up_to_ctrl_z(raw);
   check_printables(text, bulk.out);
   check_copy_only(text, bulk.out, checked);
-  // The layout model reads bytes; the other modes have invariants of their own.
-  if (!checked.utf8 && !checked.keep_escapes)
+  // The layout model reads bytes, line by line; the other modes have
+  // invariants of their own.
+  const bool in_blocks = checked.block_mode != option_settings::blocks::none;
+  if (!checked.utf8 && !checked.keep_escapes && !in_blocks)
     check_layout(text, bulk.out, checked);
+  if (in_blocks)
+    check_blocks_move_lines_only(raw, read_size, checked, bulk.out);
   if (checked.utf8) {
     check_utf8_characters(text, bulk.out);
     check_ascii_alike(raw, read_size, checked, bulk.out);
@@ -548,6 +588,9 @@ option_settings settings_from(const std::uint8_t* header) {
   s.ambiguous_wide = (header[8] & flag_ambiguous_wide) != 0;
   s.keep_escapes = (header[8] & flag_keep_escapes) != 0;
   s.clusters = (header[8] & flag_clusters) != 0;
+  if ((header[8] & flag_blocks) != 0)
+    s.block_mode = (header[11] & 1) == 0 ? option_settings::blocks::between_blank_lines
+                                         : option_settings::blocks::whole_range;
   return s;
 }
 

@@ -104,6 +104,11 @@ bool interpret_option(const char* text, option_settings& target) {
       return false;
     target.keep_escapes = digit == '1';
     return true;
+  case 'b':
+    if (!read_switch(rest, '0', '2', '0', digit))
+      return false;
+    target.block_mode = static_cast<option_settings::blocks>(digit - '0');
+    return true;
   case 'g':
     if (!read_switch(rest, '0', '1', '0', digit))
       return false;

@@ -85,6 +85,8 @@ constexpr const char* usage_text =
     "  -a2        count East Asian Ambiguous characters 2 columns wide (default 1)\n"
     "  -e1        keep colour escapes and OSC 8 links, 0 columns wide (default off)\n"
     "  -g1        measure grapheme clusters, not code points (default off)\n"
+    "  -b1        centre blocks between blank lines as one, keeping their shape;\n"
+    "             -b2: the whole range as one block; -b0 or -b: each line alone\n"
     "  -x...      ignored\n"
     "  -          standard input, also read when no file follows the last option\n"
     "  --help     show this help and exit\n"

@@ -21,6 +21,7 @@ public:
 
   void char_ignored(unsigned char c);
   void line_overflow();
+  void block_too_long();
 
 private:
   const char* program_name_;

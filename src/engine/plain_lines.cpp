@@ -1,6 +1,7 @@
 #include "engine/plain_lines.h"
 
 #include "engine/bulk_columns.h"
+#include "engine/bulk_copy.h"
 #include "engine/byte_scan.h"
 #include "engine/centred_writer.h"
 #include "engine/column_model.h"
@@ -20,14 +21,12 @@ namespace {
 // limit that the limit never applies, with room for the terminator.
 constexpr std::size_t bulk_byte_budget = line_limit - 16;
 
-// Bytes moved at once by the copies below; they may write (and read) up to a
-// block past what they are asked for.
-constexpr std::size_t chunk = 16;
-constexpr std::size_t block = 64;
+constexpr std::size_t block = copy_block;
 
 // Output room one line may need besides its shift: its text and terminator,
 // plus the slack of the block copies.
-constexpr std::size_t line_room = line_buffer_size + 2 * block;
+constexpr std::size_t line_room = plain_store_room;
+static_assert(line_room == line_buffer_size + 2 * block);
 
 // A line measured from its masks stores at most a tab's blanks for each of
 // its bytes: the line limit never applies to one.
@@ -310,27 +309,6 @@ bool measure_short_line(const unsigned char* p, const unsigned char* end, plain_
   return true;
 }
 
-// Both copies move a whole block when that covers the run, so that a short
-// run costs no loop.
-unsigned char* fill_blanks(unsigned char* out, std::size_t n) {
-  static constexpr auto blanks = [] {
-    std::array<unsigned char, block> run{};
-    run.fill(blank);
-    return run;
-  }();
-  std::memcpy(out, blanks.data(), block);
-  for (std::size_t i = block; i < n; i += chunk)
-    std::memcpy(out + i, blanks.data(), chunk);
-  return out + n;
-}
-
-unsigned char* copy_text(unsigned char* out, const unsigned char* text, std::size_t n) {
-  std::memcpy(out, text, block);
-  for (std::size_t i = block; i < n; i += chunk)
-    std::memcpy(out + i, text + i, chunk);
-  return out + n;
-}
-
 // Copies [text, stored_end) with every tab expanded to blanks by its column.
 unsigned char* copy_expanded(unsigned char* out, const plain_line& line) {
   auto at = static_cast<unsigned>(line.text - line.start);
@@ -367,6 +345,35 @@ unsigned char* write_plain_line(unsigned char* out, const plain_line& line, std:
 }
 
 } // namespace
+
+bool store_plain_line(input_stream& in, const option_settings& settings, char* to,
+                      plain_store& stored) {
+  if (settings.indent_from_text || in.carried >= 0)
+    return false;
+  const unsigned char* const p = in.buffer + in.pos;
+  const unsigned char* const end = in.buffer + in.end;
+  const text_mode mode{settings.utf8 && !settings.clusters, settings.ambiguous_wide};
+  plain_line line;
+  const bool short_line = mode.utf8 ? measure_short_utf8_line(p, end, mode.ambiguous_wide, line)
+                                    : measure_short_line(p, end, line);
+  if (!short_line && !measure_long_line(p, end, line, mode))
+    return false;
+  auto* out = reinterpret_cast<unsigned char*>(to);
+  if (line.stored_end != line.start) {
+    out = fill_blanks(out, line.lead);
+    out = line.tabs != 0
+              ? copy_expanded(out, line)
+              : copy_text(out, line.text, static_cast<std::size_t>(line.stored_end - line.text));
+  }
+  // Text mode reads a CR LF as its LF.
+  stored.crlf_end = line.line_end[0] == carriage_return;
+  *out++ = stored.crlf_end ? line_feed : line.line_end[0];
+  stored.length = static_cast<std::size_t>(out - reinterpret_cast<unsigned char*>(to));
+  stored.lead = static_cast<std::int16_t>(line.lead);
+  stored.extent = static_cast<std::int16_t>(line.extent);
+  consume_input(in, static_cast<std::size_t>(line.next - p));
+  return true;
+}
 
 std::uint64_t centre_plain_lines(input_stream& in, output_stream& out,
                                  const option_settings& settings, std::uint64_t most) {

@@ -3,6 +3,7 @@
 // without the line buffer between, so that ordinary text moves in bulk.
 #pragma once
 
+#include "engine/print_line.h"
 #include "engine/settings.h"
 #include "engine/text_input.h"
 #include "engine/text_output.h"
@@ -20,5 +21,23 @@ namespace midline {
 // input) is left unread. Takes none while `settings.indent_from_text` is on.
 std::uint64_t centre_plain_lines(input_stream& in, output_stream& out,
                                  const option_settings& settings, std::uint64_t most);
+
+// A plain print line as store_plain_line stored it.
+struct plain_store {
+  std::size_t length = 0; // its line end included
+  std::int16_t lead = 0;
+  std::int16_t extent = 0;
+  bool crlf_end = false;
+};
+
+// Bytes store_plain_line may write, past what it stores too.
+inline constexpr std::size_t plain_store_room = line_buffer_size + 128;
+
+// Stores the next print line at the current position of `in` at `to`, as
+// read_print_line would store it, when it is plain as centre_plain_lines
+// takes it, and takes it from the input. False, taking nothing, for any other
+// line, and while `settings.indent_from_text` is on.
+bool store_plain_line(input_stream& in, const option_settings& settings, char* to,
+                      plain_store& stored);
 
 } // namespace midline

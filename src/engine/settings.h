@@ -23,6 +23,11 @@ struct option_settings {
   bool ambiguous_wide = false; // East Asian Ambiguous characters fill two columns
   bool keep_escapes = false;   // colour escapes and hyperlinks are kept at no width
   bool clusters = false;       // grapheme clusters, not code points, are measured
+  // How print lines are grouped to be centred together, keeping their inner
+  // alignment: each alone, in blocks ended by lines with nothing to centre,
+  // or the whole centred range of an input as one block.
+  enum class blocks : std::uint8_t { none, between_blank_lines, whole_range };
+  blocks block_mode = blocks::none;
 };
 
 } // namespace midline

@@ -1,6 +1,7 @@
 #include "engine/stream_schedule.h"
 
 #include "engine/byte_scan.h"
+#include "engine/centred_blocks.h"
 #include "engine/centred_writer.h"
 #include "engine/column_model.h"
 #include "engine/plain_lines.h"
@@ -64,6 +65,70 @@ bool centre_lines(schedule& s) {
   return true;
 }
 
+// Holds the next print line in the block, plain ones in bulk when the
+// options allow. A line that would take the block past its limits first
+// has the block written, with a warning the first time in the input. False at
+// the end of the input.
+bool hold_next_line(schedule& s, block_store& block) {
+  if (s.options.bulk_path && !s.line.print_line_eof_pending &&
+      hold_plain_line(block, s.in, s.settings))
+    return true;
+  if (read_print_line(s.in, s.line, s.settings, s.warnings) == -1)
+    return false;
+  if (!fits_in_block(block, s.line)) {
+    // Between blank lines, a line with nothing to centre ends the block
+    // anyway: the block was not too long.
+    const bool ends_block = s.settings.block_mode == option_settings::blocks::between_blank_lines &&
+                            !is_block_member(s.line);
+    if (!block.warned && !ends_block) {
+      report_block_too_long(s.warnings);
+      block.warned = true;
+    }
+    write_block(block, s.settings, s.out);
+  }
+  hold_line(block, s.line);
+  return true;
+}
+
+// Centres up to line_count print lines in blocks, each written when it ends:
+// after a line with nothing to centre (between blank lines; the line takes
+// no part in the block's measures, so it may as well be written with it),
+// after a form feed, when the next line would take it past its limits, and at
+// the end of the range or the input. False when the input (or the output)
+// ended first.
+bool centre_blocks(schedule& s, block_store& block) {
+  const std::uint64_t limit =
+      s.settings.line_count == unlimited_line_count ? UINT64_MAX : s.settings.line_count;
+  const bool between_blank_lines =
+      s.settings.block_mode == option_settings::blocks::between_blank_lines;
+  for (std::uint64_t centred = 0; centred < limit; ++centred) {
+    if (!hold_next_line(s, block)) {
+      write_block(block, s.settings, s.out);
+      return false;
+    }
+    const held_line& last = last_held(block);
+    if ((between_blank_lines && !is_block_member(last)) || ends_page(block, last))
+      write_block(block, s.settings, s.out);
+    if (output_failed(s.out))
+      return false;
+  }
+  write_block(block, s.settings, s.out);
+  return true;
+}
+
+// Centres the range line by line, or in blocks when the settings ask for
+// them and their storage can be had.
+bool centre_range(schedule& s) {
+  if (s.settings.block_mode == option_settings::blocks::none)
+    return centre_lines(s);
+  block_store block;
+  if (!open_block_store(block))
+    return centre_lines(s);
+  const bool more = centre_blocks(s, block);
+  close_block_store(block);
+  return more;
+}
+
 // Copies the rest of the input byte for byte, CR LF included, up to its end
 // or a Ctrl-Z, in whole blocks. A character the print-line reader handed
 // back comes first.
@@ -111,7 +176,7 @@ void run_schedule(input_stream& in, output_stream& out, option_settings& setting
                   const warning_sink& warnings, const engine_options& options) {
   schedule s{in, out, settings, warnings, options, {}};
   pass_byte_order_mark(in, out, settings);
-  if (copy_head(s) && centre_lines(s))
+  if (copy_head(s) && centre_range(s))
     copy_tail(in, out);
 }
 

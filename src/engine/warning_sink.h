@@ -11,6 +11,8 @@ struct warning_sink {
   void (*char_ignored)(void* context, unsigned char c) = nullptr;
   // A character did not fit in the line buffer: the print line ends before it.
   void (*line_overflow)(void* context) = nullptr;
+  // A block grew past what may be held: it is centred in parts. Once an input.
+  void (*block_too_long)(void* context) = nullptr;
 };
 
 inline void report_char_ignored(const warning_sink& sink, unsigned char c) {
@@ -19,6 +21,10 @@ inline void report_char_ignored(const warning_sink& sink, unsigned char c) {
 
 inline void report_line_overflow(const warning_sink& sink) {
   sink.line_overflow(sink.context);
+}
+
+inline void report_block_too_long(const warning_sink& sink) {
+  sink.block_too_long(sink.context);
 }
 
 } // namespace midline

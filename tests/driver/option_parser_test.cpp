@@ -19,7 +19,8 @@ using test_support::stderr_capture;
 
 auto fields(const option_settings& s) {
   return std::tuple(s.indent, s.indent_from_text, s.width, s.first_line, s.line_count,
-                    s.fit_terminal, s.utf8, s.ambiguous_wide, s.keep_escapes, s.clusters);
+                    s.fit_terminal, s.utf8, s.ambiguous_wide, s.keep_escapes, s.clusters,
+                    s.block_mode);
 }
 
 struct option_case {
@@ -161,6 +162,13 @@ TEST(text_modes, bare_u_restores_the_locale_choice) {
   EXPECT_TRUE(settings.utf8);
   EXPECT_FALSE(run.option_error_seen);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    block_modes, scan_options_table,
+    testing::Values(valid({"-b1"}, {.block_mode = option_settings::blocks::between_blank_lines}),
+                    valid({"-b2"}, {.block_mode = option_settings::blocks::whole_range}),
+                    valid({"-b2", "-b0"}, {}), valid({"-b1", "-b"}, {}), bad("-b3"), bad("-b01"),
+                    bad("-b12"), bad("-bx"), bad("-B1")));
 
 INSTANTIATE_TEST_SUITE_P(x_changes_nothing, scan_options_table,
                          testing::Values(valid({"-x", "-x5", "-xyz", "-x-q", "-x 1"}, {})));

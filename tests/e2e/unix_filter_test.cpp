@@ -31,7 +31,7 @@ TEST_P(info_table, answers_on_standard_output_and_reads_nothing) {
     EXPECT_EQ(r.out.rfind("usage: midline [option | file | -] ...\n", 0), 0u) << r.out;
     for (const char* mentioned :
          {"-lN", "-iN", "-ii", "-sN", "-nN", "-x", "--help", "--version", "-t1", "-u1", "-a2",
-          "-e1", "-g1", "(default 65)", "254", "man midline"})
+          "-e1", "-g1", "-b1", "(default 65)", "254", "man midline"})
       EXPECT_NE(r.out.find(mentioned), std::string::npos) << mentioned;
   } else {
     EXPECT_EQ(r.out, version_line);
