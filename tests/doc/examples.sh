@@ -5,7 +5,8 @@
 # bash with midline on the PATH; the lines after it, up to the next "$ " line
 # or the end of the block, are what it must print.
 # README examples run in the source tree; the manual page's run in a directory
-# that holds the sample files under their own names.
+# that holds the sample files under their own names, and a "$ cat FILE" there of
+# a file that is no sample makes FILE from the text shown, for the examples after.
 # Usage: examples.sh MIDLINE SOURCE_DIR MANUAL_PAGE
 set -uo pipefail
 midline=$1 source_dir=$2 page=$3
@@ -53,9 +54,11 @@ extract() { # NAME START_LINE END_LINE UNESCAPE_ROFF < DOCUMENT
 
 run_examples() { # NAME DIRECTORY
   local cmd count=0
-  for cmd in "$work/$1".*.cmd; do
-    [[ -e $cmd ]] || break
+  while cmd=$work/$1.$((count + 1)).cmd && [[ -e $cmd ]]; do # in page order
     count=$((count + 1))
+    if [[ $1 == manual && $(<"$cmd") =~ ^cat\ ([A-Za-z0-9._-]+)$ && ! -e $2/${BASH_REMATCH[1]} ]]; then
+      cp "${cmd%.cmd}.out" "$2/${BASH_REMATCH[1]}"
+    fi
     (cd "$2" && PATH="$work/bin:$PATH" bash -c "$(cat "$cmd")") >"${cmd%.cmd}.got" 2>&1
     diff -u "${cmd%.cmd}.out" "${cmd%.cmd}.got" >"$work/diff" ||
       fail "$1 example '$(cat "$cmd")' prints otherwise:"$'\n'"$(cat -A "$work/diff")"
