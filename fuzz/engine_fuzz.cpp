@@ -530,6 +530,55 @@ void check_blocks_move_lines_only(std::string_view raw, std::size_t read_size,
     fail("centring in blocks changed more than the blanks before the segments");
 }
 
+// Every segment of the output, as cut after each CR, LF and FF.
+std::vector<std::string_view> output_segments(std::string_view text) {
+  std::vector<std::string_view> segments;
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' || is_line_end(text[i])) {
+      segments.push_back(text.substr(at, i + 1 - at));
+      at = i + 1;
+    }
+  }
+  segments.push_back(text.substr(at));
+  return segments;
+}
+
+std::size_t leading_blanks(std::string_view segment) {
+  return std::min(segment.find_first_not_of(' '), segment.size());
+}
+
+// A block moves as one: with the whole range one block (no form feed to end
+// it, nothing copied), every segment that moves at all moves by the same
+// number of columns as the others, measured against the same block written
+// with no room to centre in (width 0, no margin), which leaves only the
+// block's common lead out.
+void check_block_moves_as_one(std::string_view raw, std::size_t read_size,
+                              const option_settings& start, std::string_view out) {
+  const std::string_view text = up_to_ctrl_z(raw);
+  if (start.block_mode != option_settings::blocks::whole_range || start.first_line > 1 ||
+      start.line_count != midline::unlimited_line_count || start.indent_from_text ||
+      text.find_first_of("\f\x1b") != std::string_view::npos || !lines_well_within_limit(text))
+    return;
+  option_settings no_room = start;
+  no_room.width = 0;
+  no_room.indent = 0;
+  const std::string packed = run_input(raw, read_size, no_room, true).out;
+  const auto moved = output_segments(out);
+  const auto still = output_segments(packed);
+  if (moved.size() != still.size())
+    fail("a block written with and without room to centre has different segments");
+  std::size_t shift = 0;
+  for (std::size_t i = 0; i < moved.size(); ++i) {
+    const std::size_t by = leading_blanks(moved[i]) - leading_blanks(still[i]);
+    if (moved[i] == still[i])
+      continue;
+    if (shift != 0 && by != shift)
+      fail("the segments of one block moved by different numbers of columns");
+    shift = by;
+  }
+}
+
 // The bulk path only moves lines faster: with it off the engine writes the
 // same bytes, warns alike and leaves the same settings.
 void check_bulk_agrees(const run_result& bulk, const run_result& one_by_one) {
@@ -558,8 +607,10 @@ std::string check_input(std::string_view raw, std::size_t read_size, option_sett
   const bool in_blocks = checked.block_mode != option_settings::blocks::none;
   if (!checked.utf8 && !checked.keep_escapes && !in_blocks)
     check_layout(text, bulk.out, checked);
-  if (in_blocks)
+  if (in_blocks) {
     check_blocks_move_lines_only(raw, read_size, checked, bulk.out);
+    check_block_moves_as_one(raw, read_size, checked, bulk.out);
+  }
   if (checked.utf8) {
     check_utf8_characters(text, bulk.out);
     check_ascii_alike(raw, read_size, checked, bulk.out);
