@@ -19,6 +19,8 @@ TARGETS = (
 )
 # UTF-8 kinds against prose: (kind, most centre time over prose's centre time)
 UTF8_TARGETS = [("accented", 1.3), ("cjk", 2.0)]
+# Kinds timed on the prose itself with other options.
+SAME_TEXT_TARGETS = [("blocks", "-b1", 1.3)]
 
 
 def read_medians(path):
@@ -90,6 +92,12 @@ def main():
         ratio = medians[kind]["centre"] / medians["prose"]["centre"]
         verdict = "PASS" if ratio <= most else "MISS"
         print(f"  {kind + '/prose':<16}{ratio:>6.2f}   target <= {most:<4g} {verdict}")
+    print()
+    print("The same prose with other options: centre time over prose's centre time")
+    for kind, options, most in SAME_TEXT_TARGETS:
+        ratio = medians[kind]["centre"] / medians["prose"]["centre"]
+        verdict = "PASS" if ratio <= most else "MISS"
+        print(f"  {kind + ' (' + options + ')':<16}{ratio:>6.2f}   target <= {most:<4g} {verdict}")
 
 
 if __name__ == "__main__":

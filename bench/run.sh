@@ -34,11 +34,11 @@ done
 bench_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 repo=$(dirname "$bench_dir")
 checksum_file=$bench_dir/checksums.txt
-kinds=(prose overstrike crlf longcr accented cjk emoji)
+kinds=(prose overstrike crlf longcr accented cjk emoji blocks)
 # midline's options on each kind, before the file operands; none on the byte
 # kinds. The UTF-8 kinds measure by display columns, emoji keeping its colour
 # escapes at zero width.
-declare -A kind_options=([accented]="-u1" [cjk]="-u1" [emoji]="-u1 -e1")
+declare -A kind_options=([accented]="-u1" [cjk]="-u1" [emoji]="-u1 -e1" [blocks]="-b1")
 kind_mb=50           # each kind, in 10^6 bytes
 slice_bytes=10000000 # the small input of the memory measurement
 awk_bin=/usr/bin/mawk
@@ -65,6 +65,8 @@ sink=$tmp/sink
 
 echo "generating ${#kinds[@]} x $kind_mb MB in $tmp..." >&2
 python3 "$bench_dir/gen_corpus.py" "$tmp" "$kind_mb"
+# Block centring is timed on the prose itself, whose paragraphs end at blank lines.
+ln "$tmp/prose.txt" "$tmp/blocks.txt"
 # Cut on a line end, so that no UTF-8 sequence is cut in two.
 for k in "${kinds[@]}"; do
   head -c "$slice_bytes" "$tmp/$k.txt" | head -n -1 >"$tmp/$k.slice"
