@@ -186,7 +186,8 @@ measure_sorted_line(const unsigned char* p, const unsigned char* end, const line
 
 // Measures a print line whose line end lies within the 128 bytes at `p`, 64
 // at a time, from a bit mask of each kind of byte there.
-bool measure_short_line(const unsigned char* p, const unsigned char* end, plain_line& line) {
+[[gnu::always_inline]] inline bool measure_short_line(const unsigned char* p,
+                                                      const unsigned char* end, plain_line& line) {
   if (end - p < static_cast<std::ptrdiff_t>(block))
     return false;
   const byte_kinds first = sort_64_bytes(p);
@@ -331,7 +332,8 @@ unsigned char* copy_expanded(unsigned char* out, const plain_line& line) {
 // the shift and the text without its lead, or, when the text has no width,
 // the stored form unchanged: nothing but its end for a line of blanks, its
 // lead as blanks and its text for one whose characters fill no column.
-unsigned char* write_plain_line(unsigned char* out, const plain_line& line, std::size_t shift) {
+[[gnu::always_inline]] inline unsigned char*
+write_plain_line(unsigned char* out, const plain_line& line, std::size_t shift) {
   if (line.stored_end != line.start) {
     out = fill_blanks(out, line.extent > line.lead ? shift : line.lead);
     out = line.tabs != 0
