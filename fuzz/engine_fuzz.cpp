@@ -502,9 +502,15 @@ void check_ascii_alike(std::string_view raw, std::size_t read_size, const option
 
 // ---- Blocks ----
 
-// `text` without the blanks that begin each of its segments.
+// `text` without the blanks that begin each of its segments. A byte-order
+// mark written ahead of the first line is no part of it.
 std::string without_segment_leads(std::string_view text) {
   std::string rest;
+  constexpr std::string_view byte_order_mark = "\xef\xbb\xbf";
+  if (text.substr(0, byte_order_mark.size()) == byte_order_mark) {
+    rest = byte_order_mark;
+    text.remove_prefix(byte_order_mark.size());
+  }
   bool at_start = true;
   for (const char c : text) {
     if (at_start && c == ' ')
@@ -564,8 +570,10 @@ void check_block_moves_as_one(std::string_view raw, std::size_t read_size,
   no_room.width = 0;
   no_room.indent = 0;
   const std::string packed = run_input(raw, read_size, no_room, true).out;
-  const auto moved = output_segments(out);
-  const auto still = output_segments(packed);
+  // A byte-order mark written ahead of the first line does not move.
+  const std::size_t mark = text.substr(0, 3) == "\xef\xbb\xbf" && start.utf8 ? 3 : 0;
+  const auto moved = output_segments(out.substr(mark));
+  const auto still = output_segments(std::string_view(packed).substr(mark));
   if (moved.size() != still.size())
     fail("a block written with and without room to centre has different segments");
   std::size_t shift = 0;
