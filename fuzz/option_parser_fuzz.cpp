@@ -33,6 +33,11 @@ option_settings start_settings() {
   s.first_line = 3;
   s.line_count = 9;
   s.fit_terminal = true;
+  s.utf8 = true;
+  s.ambiguous_wide = true;
+  s.keep_escapes = true;
+  s.clusters = true;
+  s.block_mode = option_settings::blocks::whole_range;
   return s;
 }
 
@@ -44,7 +49,9 @@ option_settings start_settings() {
 bool operator==(const option_settings& a, const option_settings& b) {
   return a.indent == b.indent && a.indent_from_text == b.indent_from_text && a.width == b.width &&
          a.first_line == b.first_line && a.line_count == b.line_count &&
-         a.fit_terminal == b.fit_terminal;
+         a.fit_terminal == b.fit_terminal && a.utf8 == b.utf8 &&
+         a.ambiguous_wide == b.ambiguous_wide && a.keep_escapes == b.keep_escapes &&
+         a.clusters == b.clusters && a.block_mode == b.block_mode;
 }
 
 struct scan_result {
