@@ -502,15 +502,19 @@ void check_ascii_alike(std::string_view raw, std::size_t read_size, const option
 
 // ---- Blocks ----
 
-// `text` without the blanks that begin each of its segments. A byte-order
-// mark written ahead of the first line is no part of it.
-std::string without_segment_leads(std::string_view text) {
-  std::string rest;
-  constexpr std::string_view byte_order_mark = "\xef\xbb\xbf";
-  if (text.substr(0, byte_order_mark.size()) == byte_order_mark) {
-    rest = byte_order_mark;
-    text.remove_prefix(byte_order_mark.size());
-  }
+// Bytes of the byte-order mark written ahead of the first line of `text`: 3
+// when UTF-8 text opens with one and centring starts at its first line.
+std::size_t byte_order_mark_written(std::string_view text, const option_settings& s) {
+  const bool written =
+      s.utf8 && s.first_line <= 1 && s.line_count != 0 && text.substr(0, 3) == "\xef\xbb\xbf";
+  return written ? 3 : 0;
+}
+
+// `text` without the blanks that begin each of its segments, and without the
+// first `mark` bytes: a byte-order mark written ahead of the first line.
+std::string without_segment_leads(std::string_view text, std::size_t mark) {
+  std::string rest(text.substr(0, mark));
+  text.remove_prefix(mark);
   bool at_start = true;
   for (const char c : text) {
     if (at_start && c == ' ')
@@ -531,8 +535,9 @@ void check_blocks_move_lines_only(std::string_view raw, std::size_t read_size,
     return;
   option_settings alone = start;
   alone.block_mode = option_settings::blocks::none;
-  if (without_segment_leads(out) !=
-      without_segment_leads(run_input(raw, read_size, alone, true).out))
+  const std::size_t mark = byte_order_mark_written(text, start);
+  if (without_segment_leads(out, mark) !=
+      without_segment_leads(run_input(raw, read_size, alone, true).out, mark))
     fail("centring in blocks changed more than the blanks before the segments");
 }
 
@@ -571,7 +576,7 @@ void check_block_moves_as_one(std::string_view raw, std::size_t read_size,
   no_room.indent = 0;
   const std::string packed = run_input(raw, read_size, no_room, true).out;
   // A byte-order mark written ahead of the first line does not move.
-  const std::size_t mark = text.substr(0, 3) == "\xef\xbb\xbf" && start.utf8 ? 3 : 0;
+  const std::size_t mark = byte_order_mark_written(text, start);
   const auto moved = output_segments(out.substr(mark));
   const auto still = output_segments(std::string_view(packed).substr(mark));
   if (moved.size() != still.size())
