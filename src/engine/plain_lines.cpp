@@ -58,6 +58,15 @@ struct text_mode {
   bool ambiguous_wide = false; // East Asian Ambiguous characters fill two columns
 };
 
+// The measures' mode under `settings`: grapheme clusters are measured by the
+// reader alone, so with them the measures take ASCII lines only.
+constexpr text_mode text_mode_of(const option_settings& settings) {
+  return {settings.utf8 && !settings.clusters, settings.ambiguous_wide};
+}
+
+// Characters a line's first 128 bytes may hold: two bytes each at least.
+constexpr std::size_t most_short_line_characters = 64;
+
 // The characters among bytes [0, stop) of a line of UTF-8 text of up to 128
 // bytes, found from the masks, and how many columns fewer than bytes they
 // fill. Latin letters and ideographs fall short by one each and are only
@@ -66,8 +75,8 @@ template <class Mask> struct character_shortfalls {
   Mask simple = 0;
   std::size_t total = 0; // of them all
   unsigned count = 0;    // listed ones
-  std::uint8_t at[64];
-  std::int8_t shortfall[64];
+  std::uint8_t at[most_short_line_characters];
+  std::int8_t shortfall[most_short_line_characters];
 };
 
 // Finds the characters that begin at the `high` bytes of the line at `p`
@@ -354,7 +363,7 @@ bool store_plain_line(input_stream& in, const option_settings& settings, char* t
     return false;
   const unsigned char* const p = in.buffer + in.pos;
   const unsigned char* const end = in.buffer + in.end;
-  const text_mode mode{settings.utf8 && !settings.clusters, settings.ambiguous_wide};
+  const text_mode mode = text_mode_of(settings);
   plain_line line;
   const bool short_line = mode.utf8 ? measure_short_utf8_line(p, end, mode.ambiguous_wide, line)
                                     : measure_short_line(p, end, line);
@@ -389,8 +398,7 @@ std::uint64_t centre_plain_lines(input_stream& in, output_stream& out,
   const unsigned char* const end = in.buffer + in.end;
   unsigned char* to = output_reserve(out, line_room);
   std::uint64_t done = 0;
-  // Grapheme clusters are measured by the reader alone.
-  const text_mode mode{steer.utf8 && !steer.clusters, steer.ambiguous_wide};
+  const text_mode mode = text_mode_of(steer);
   for (; done < most; ++done) {
     plain_line line;
     const bool short_line = mode.utf8 ? measure_short_utf8_line(p, end, mode.ambiguous_wide, line)
