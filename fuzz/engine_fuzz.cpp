@@ -407,6 +407,14 @@ void check_layout(std::string_view text, std::string_view out, const option_sett
     fail("the tail copy changed the text");
 }
 
+// Bytes of the byte-order mark written ahead of the first line of `text`: 3
+// when UTF-8 text opens with one and centring starts at its first line.
+std::size_t byte_order_mark_written(std::string_view text, const option_settings& s) {
+  const bool written =
+      s.utf8 && s.first_line <= 1 && s.line_count != 0 && text.substr(0, 3) == "\xef\xbb\xbf";
+  return written ? 3 : 0;
+}
+
 // ---- UTF-8 text and kept escapes ----
 
 // The well-formed UTF-8 characters of `text` that are not controls, decoded
@@ -483,6 +491,8 @@ void check_escapes_change_no_layout(std::string_view raw, std::size_t read_size,
   if (plain.size() == text.size() || text.empty() || !is_line_end(text.back()) ||
       !lines_well_within_limit(text) || count_crlf(plain) != count_crlf(text) ||
       without_kept_escapes(plain, start.utf8).size() != plain.size() ||
+      // removing them must not leave a byte-order mark opening the input
+      byte_order_mark_written(plain, start) != byte_order_mark_written(text, start) ||
       (start.utf8 && utf8_characters(plain) != utf8_characters(text)))
     return;
   if (without_kept_escapes(out, start.utf8) != run_input(plain, read_size, start, true).out)
@@ -501,14 +511,6 @@ void check_ascii_alike(std::string_view raw, std::size_t read_size, const option
 }
 
 // ---- Blocks ----
-
-// Bytes of the byte-order mark written ahead of the first line of `text`: 3
-// when UTF-8 text opens with one and centring starts at its first line.
-std::size_t byte_order_mark_written(std::string_view text, const option_settings& s) {
-  const bool written =
-      s.utf8 && s.first_line <= 1 && s.line_count != 0 && text.substr(0, 3) == "\xef\xbb\xbf";
-  return written ? 3 : 0;
-}
 
 // `text` without the blanks that begin each of its segments, and without the
 // first `mark` bytes: a byte-order mark written ahead of the first line.
