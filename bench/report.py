@@ -3,7 +3,7 @@
 
 usage: report.py TIMES MEMORY ROUNDS SLICE_BYTES LOAD_BEFORE LOAD_AFTER
 
-TIMES:  one line per run, "kind command microseconds".
+TIMES:  one line per run, "kind command wall_microseconds user_seconds sys_seconds".
 MEMORY: per kind "kind bytes rss_slice rss_full rss_copy rss_dd" (KB), and a
         last line "all bytes rss" for the byte kinds end to end in one run.
 """
@@ -13,27 +13,32 @@ import sys
 
 COMMANDS = ["centre", "copy", "tty", "floor", "cat", "awk"]
 TARGETS = (
-    "targets: centre/dd <= 2.0 on prose (<= 3 on overstrike, crlf), "
-    "-n0/dd <= 1.25, mawk/centre >= 8 on prose, peak RSS <= 4096 KB at any size;\n"
+    "targets: mawk/centre >= 8 on prose, peak RSS <= 4096 KB at any size;\n"
     "tty/centre about 1: a terminal on standard input costs nothing"
 )
+# Most centre time over the floor's, wall and CPU alike, for the kinds that have one.
+CENTRE_TARGETS = {"prose": 2.0, "overstrike": 2.5, "crlf": 2.5, "accented": 2.5, "cjk": 4.0}
+COPY_TARGET = 1.1  # -n0 over the floor, every kind
 # UTF-8 kinds against prose: (kind, most centre time over prose's centre time)
 UTF8_TARGETS = [("accented", 1.3), ("cjk", 2.0)]
 # Kinds timed on the prose itself with other options.
 SAME_TEXT_TARGETS = [("blocks", "-b1", 1.3)]
 
 
-def read_medians(path):
-    runs = {}
+def read_times(path):
+    """Median wall times and least CPU times (user + sys), per kind and command."""
+    walls, cpus = {}, {}
     with open(path) as f:
         for line in f:
-            kind, command, us = line.split()
-            runs.setdefault(kind, {}).setdefault(command, []).append(int(us) / 1e6)
-    medians = {k: {c: statistics.median(v) for c, v in cs.items()} for k, cs in runs.items()}
+            kind, command, us, user, system = line.split()
+            walls.setdefault(kind, {}).setdefault(command, []).append(int(us) / 1e6)
+            cpus.setdefault(kind, {}).setdefault(command, []).append(float(user) + float(system))
+    medians = {k: {c: statistics.median(v) for c, v in cs.items()} for k, cs in walls.items()}
+    least_cpu = {k: {c: min(v) for c, v in cs.items()} for k, cs in cpus.items()}
     # The terminal comes from script, whose own start and end are not midline's.
     for t in medians.values():
         t["tty"] -= t.pop("script")
-    return medians
+    return medians, least_cpu
 
 
 def read_memory(path):
@@ -48,9 +53,40 @@ def read_memory(path):
     return per_kind, whole
 
 
+def print_cpu_table(least_cpu):
+    print("CPU time (user + sys, least of the rounds), seconds, and its ratios")
+    header = f"{'kind':<10} |{'centre':>8}{'-n0':>8}{'dd':>8} |{'centre/dd':>10}{'-n0/dd':>8}"
+    print(header)
+    print("-" * len(header))
+    for kind, t in least_cpu.items():
+        floor = max(t["floor"], 0.001)
+        print(
+            f"{kind:<10} |{t['centre']:>8.3f}{t['copy']:>8.3f}{t['floor']:>8.3f} |"
+            f"{t['centre'] / floor:>10.2f}{t['copy'] / floor:>8.2f}"
+        )
+
+
+def verdict_line(label, wall, cpu, most):
+    verdict = "PASS" if wall <= most and cpu <= most else "MISS"
+    return f"  {label:<22}{wall:>6.2f}{cpu:>7.2f}   target <= {most:<4g} {verdict}"
+
+
+def print_verdicts(medians, least_cpu):
+    print("Speed targets: time over the floor's (dd bs=128K), wall (median) and CPU (least)")
+    print(f"  {'':<22}{'wall':>6}{'CPU':>7}")
+    for kind, most in CENTRE_TARGETS.items():
+        wall = medians[kind]["centre"] / medians[kind]["floor"]
+        cpu = least_cpu[kind]["centre"] / max(least_cpu[kind]["floor"], 0.001)
+        print(verdict_line(f"centre {kind}", wall, cpu, most))
+    for kind in medians:
+        wall = medians[kind]["copy"] / medians[kind]["floor"]
+        cpu = least_cpu[kind]["copy"] / max(least_cpu[kind]["floor"], 0.001)
+        print(verdict_line(f"-n0 {kind}", wall, cpu, COPY_TARGET))
+
+
 def main():
     times_path, memory_path, rounds, slice_bytes, load_before, load_after = sys.argv[1:7]
-    medians = read_medians(times_path)
+    medians, least_cpu = read_times(times_path)
     per_kind, whole = read_memory(memory_path)
     slice_mb = int(slice_bytes) / 1e6
 
@@ -86,6 +122,10 @@ def main():
     print("tty: midline FILE >SINK with a terminal on standard input (through script,")
     print("whose own time, that of script -c true, is taken off), as typed at a shell.")
     print(TARGETS)
+    print()
+    print_cpu_table(least_cpu)
+    print()
+    print_verdicts(medians, least_cpu)
     print()
     print("UTF-8 kinds against prose: centre time over prose's centre time, inputs of one size")
     for kind, most in UTF8_TARGETS:

@@ -168,6 +168,8 @@ fi
 times=$tmp/times
 : >"$times"
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+# The CPU time (user + sys) of each command and its children, from bash's time.
+TIMEFORMAT='%3U %3S'
 echo "timing $rounds rounds..." >&2
 for ((r = 0; r < rounds; r++)); do
   for k in "${kinds[@]}"; do
@@ -177,9 +179,9 @@ for ((r = 0; r < rounds; r++)); do
       c=${commands[(i + r) % ${#commands[@]}]}
       : >"$sink"
       t0=${EPOCHREALTIME//[.,]/}
-      "run_$c" <"$in" >"$sink"
+      { time "run_$c" <"$in" >"$sink"; } 2>"$tmp/cpu"
       t1=${EPOCHREALTIME//[.,]/}
-      echo "$k $c $((t1 - t0))" >>"$times"
+      echo "$k $c $((t1 - t0)) $(<"$tmp/cpu")" >>"$times"
     done
   done
 done
