@@ -139,7 +139,7 @@ struct run_result {
 
 // Processes one input the way the driver does: attach, schedule, flush.
 run_result run_input(std::string_view raw, std::size_t read_size, const option_settings& start,
-                     bool bulk_path) {
+                     bool bulk_path, bool wide_vectors = true) {
   const bool short_reads = read_size > 0 && raw.size() <= most_read_input;
   int fd = input_fd;
   if (short_reads)
@@ -151,7 +151,7 @@ run_result run_input(std::string_view raw, std::size_t read_size, const option_s
   midline::attach_output(output, output_fd);
   run_result result{{}, {}, start};
   midline::run_schedule(input, output, result.settings, counting_sink(result.warnings),
-                        {.bulk_path = bulk_path});
+                        {.bulk_path = bulk_path, .wide_vectors = wide_vectors});
   midline::flush_output(output);
   if (short_reads)
     close(fd);
@@ -613,7 +613,11 @@ void check_bulk_agrees(const run_result& bulk, const run_result& one_by_one) {
 std::string check_input(std::string_view raw, std::size_t read_size, option_settings& settings) {
   checked = settings;
   const run_result bulk = run_input(raw, read_size, settings, true);
-  check_bulk_agrees(bulk, run_input(raw, read_size, settings, false));
+  const run_result one_by_one = run_input(raw, read_size, settings, false);
+  check_bulk_agrees(bulk, one_by_one);
+  // The bulk path sorts bytes with AVX2 where the processor has it: the
+  // baseline vectors must give the same.
+  check_bulk_agrees(run_input(raw, read_size, settings, true, false), one_by_one);
   const std::string_view text = up_to_ctrl_z(raw);
   check_printables(text, bulk.out);
   check_copy_only(text, bulk.out, checked);

@@ -20,24 +20,27 @@ static_assert(plain_columns == 1 && plain_bytes == 1,
 // A bit for each byte of a line of up to 128 bytes, bit i for byte i.
 __extension__ typedef unsigned __int128 wide_mask;
 
-// Bit operations for both widths of mask.
+// Bit operations for both widths of mask, without a branch: a mask of no
+// bits has its lowest at its width and none up to its highest.
 inline unsigned lowest_bit(std::uint64_t m) {
-  return static_cast<unsigned>(__builtin_ctzll(m));
+  // The top bit set stands for 63 when m has none below it, and m == 0 adds 1.
+  return static_cast<unsigned>(__builtin_ctzll(m | std::uint64_t{1} << 63)) + (m == 0);
 }
 
 inline unsigned lowest_bit(wide_mask m) {
-  const auto low = static_cast<std::uint64_t>(m);
-  return low != 0 ? lowest_bit(low) : 64 + lowest_bit(static_cast<std::uint64_t>(m >> 64));
+  const unsigned low = lowest_bit(static_cast<std::uint64_t>(m));
+  const unsigned high = lowest_bit(static_cast<std::uint64_t>(m >> 64));
+  return low != 64 ? low : 64 + high;
 }
 
 inline unsigned bits_up_to_highest(std::uint64_t m) {
-  return 64 - static_cast<unsigned>(__builtin_clzll(m));
+  return 64 - static_cast<unsigned>(__builtin_clzll(m | 1)) - (m == 0);
 }
 
 inline unsigned bits_up_to_highest(wide_mask m) {
-  const auto high = static_cast<std::uint64_t>(m >> 64);
-  return high != 0 ? 64 + bits_up_to_highest(high)
-                   : bits_up_to_highest(static_cast<std::uint64_t>(m));
+  const unsigned low = bits_up_to_highest(static_cast<std::uint64_t>(m));
+  const unsigned high = bits_up_to_highest(static_cast<std::uint64_t>(m >> 64));
+  return high != 0 ? 64 + high : low;
 }
 
 inline unsigned count_bits(std::uint64_t m) {
@@ -119,6 +122,25 @@ std::size_t column_after(Mask tabs, unsigned from, unsigned to, std::size_t colu
     at = tab_at + 1;
   }
   return column + (to - at);
+}
+
+// The column that `advance` reaches from column 0 over a leading run of
+// `leading` blanks and tabs, the tabs marked in `tabs`, the blanks in
+// `blanks`. From a tab stop, a tab after fewer blanks than a tab's width
+// reaches the next stop, so the run ends a tab's width on per tab, plus the
+// blanks after the last one; only a run of a tab's width of blanks before a
+// tab needs the loop.
+template <class Mask>
+[[gnu::always_inline]] inline std::size_t lead_column(Mask tabs, Mask blanks, unsigned leading) {
+  static_assert(tab_width == 8, "the run test below finds runs of eight blanks");
+  const unsigned last_tab_end = bits_up_to_highest(tabs);
+  // Bit i set when bytes i to i + 7 are blanks.
+  Mask runs = blanks & blanks >> 1;
+  runs &= runs >> 2;
+  runs &= runs >> 4;
+  if ((runs & bits_below<Mask>(last_tab_end)) != 0) [[unlikely]]
+    return column_after(tabs, 0, leading, 0);
+  return tab_width * count_bits(tabs) + (leading - last_tab_end);
 }
 
 // The measured column of a segment of blanks, printable characters and BS

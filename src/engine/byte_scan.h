@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace midline {
@@ -96,6 +96,98 @@ inline byte_kinds sort_64_bytes(const unsigned char* p) {
 #endif
   return kinds;
 }
+
+// Which of 64 bytes are of the kinds that the measure of a short line needs:
+// bit i stands for byte i.
+struct short_line_kinds {
+  std::uint64_t others = 0; // neither blank, printable nor tab: line ends among them
+  std::uint64_t tabs = 0;
+  std::uint64_t white = 0; // blanks and tabs
+  std::uint64_t backspaces = 0;
+  std::uint64_t high = 0; // 128 or more
+};
+
+// Sorts the 64 bytes at `p`, all of which must be readable.
+inline short_line_kinds sort_short_line(const unsigned char* p) {
+  short_line_kinds kinds;
+#if defined(__SSE2__)
+  const __m128i tab_bytes = _mm_set1_epi8(static_cast<char>(tab));
+  const __m128i blank_bytes = _mm_set1_epi8(static_cast<char>(blank));
+  for (unsigned k = 0; k < 64; k += 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+    const __m128i shifted = _mm_sub_epi8(chunk, blank_bytes);
+    const __m128i plain = _mm_cmpeq_epi8(
+        _mm_min_epu8(shifted, _mm_set1_epi8(static_cast<char>(last_printable - blank))), shifted);
+    const __m128i tabs = _mm_cmpeq_epi8(chunk, tab_bytes);
+    const __m128i white = _mm_or_si128(tabs, _mm_cmpeq_epi8(chunk, blank_bytes));
+    const auto bits = [](__m128i m) {
+      return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(m)));
+    };
+    kinds.others |= bits(_mm_or_si128(plain, tabs)) << k;
+    kinds.tabs |= bits(tabs) << k;
+    kinds.white |= bits(white) << k;
+    kinds.backspaces |= bits(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(static_cast<char>(backspace))))
+                        << k;
+    kinds.high |= bits(chunk) << k;
+  }
+  kinds.others = ~kinds.others;
+#else
+  for (unsigned k = 0; k < 64; ++k) {
+    const std::uint64_t bit = std::uint64_t{1} << k;
+    kinds.others |= is_plain(p[k]) || p[k] == tab ? 0 : bit;
+    kinds.tabs |= p[k] == tab ? bit : 0;
+    kinds.white |= p[k] == tab || p[k] == blank ? bit : 0;
+    kinds.backspaces |= p[k] == backspace ? bit : 0;
+    kinds.high |= p[k] >= 0x80 ? bit : 0;
+  }
+#endif
+  return kinds;
+}
+
+#if defined(__SSE2__)
+// sort_short_line with AVX2, 32 bytes at a time, for processors that have it.
+// Out of line: code that calls it stays free of AVX2, whose mixing with
+// SSE code costs more than the wider vectors save.
+[[gnu::target("avx2"), gnu::noinline]] inline short_line_kinds
+sort_short_line_wide(const unsigned char* p) {
+  short_line_kinds kinds;
+  const __m256i tab_bytes = _mm256_set1_epi8(static_cast<char>(tab));
+  const __m256i blank_bytes = _mm256_set1_epi8(static_cast<char>(blank));
+  for (unsigned k = 0; k < 64; k += 32) {
+    const __m256i chunk = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + k));
+    const __m256i shifted = _mm256_sub_epi8(chunk, blank_bytes);
+    const __m256i plain = _mm256_cmpeq_epi8(
+        _mm256_min_epu8(shifted, _mm256_set1_epi8(static_cast<char>(last_printable - blank))),
+        shifted);
+    const __m256i tabs = _mm256_cmpeq_epi8(chunk, tab_bytes);
+    const __m256i white = _mm256_or_si256(tabs, _mm256_cmpeq_epi8(chunk, blank_bytes));
+    kinds.others |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(
+                        _mm256_movemask_epi8(_mm256_or_si256(plain, tabs))))
+                    << k;
+    kinds.tabs |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(tabs)))
+                  << k;
+    kinds.white |=
+        static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(white))) << k;
+    kinds.backspaces |=
+        static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(
+            _mm256_cmpeq_epi8(chunk, _mm256_set1_epi8(static_cast<char>(backspace))))))
+        << k;
+    kinds.high |=
+        static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(chunk))) << k;
+  }
+  kinds.others = ~kinds.others;
+  return kinds;
+}
+
+// Whether the processor has AVX2, for sort_short_line_wide.
+inline bool processor_has_avx2() {
+  return __builtin_cpu_supports("avx2");
+}
+#else
+inline bool processor_has_avx2() {
+  return false;
+}
+#endif
 
 // Which of the 64 bytes at `p` are 128 or more: parts of UTF-8 sequences, or
 // bytes that are rejected.

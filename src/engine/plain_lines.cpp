@@ -169,15 +169,16 @@ measure_sorted_line(const unsigned char* p, const unsigned char* end, const line
   line.line_end = p + stop;
   line.next = p + stop + length;
   const Mask after_lead = ~(tabs | kinds.blanks) & in_line;
-  const unsigned leading = after_lead != 0 ? lowest_bit(after_lead) : stop;
+  // A line of blanks and tabs is all lead.
+  const unsigned leading = lowest_bit(after_lead | ~in_line);
   const Mask kept = after_lead & ~backspaces;
-  const unsigned kept_end = kept != 0 ? bits_up_to_highest(kept) : 0;
+  const unsigned kept_end = bits_up_to_highest(kept);
   const Mask inner_tabs = tabs & ~bits_below<Mask>(leading) & bits_below<Mask>(kept_end);
   line.start = p;
   line.text = p + leading;
   line.stored_end = p + kept_end;
   line.tabs = inner_tabs;
-  line.lead = column_after(tabs & bits_below<Mask>(leading), 0, leading, 0);
+  line.lead = lead_column(tabs & bits_below<Mask>(leading), kinds.blanks, leading);
   if (backspaces != 0) {
     line.extent = static_cast<std::size_t>(
         std::max(0, overstruck_column(backspaces, kinds.blanks, kept_end, stop)));
@@ -355,6 +356,187 @@ write_plain_line(unsigned char* out, const plain_line& line, std::size_t shift) 
   return out + (line.next - line.line_end);
 }
 
+// Where a run of centring stands.
+struct centring_run {
+  const unsigned char* p = nullptr; // the next line
+  unsigned char* to = nullptr;      // where its output goes
+  std::uint64_t done = 0;           // lines centred
+};
+
+// Copies [text, kept_end) of the line at `p` to `out` with each of its
+// `inner_tabs` expanded to blanks by its column, from column `lead` at
+// `text`; returns the end of the copy.
+template <class Mask>
+[[gnu::always_inline]] inline unsigned char*
+copy_with_tabs(unsigned char* out, const unsigned char* p, unsigned text, unsigned kept_end,
+               Mask inner_tabs, std::size_t lead) {
+  unsigned at = text;
+  std::size_t column = lead;
+  for (; inner_tabs != 0; inner_tabs &= inner_tabs - 1) {
+    const unsigned tab_at = lowest_bit(inner_tabs);
+    out = copy_text(out, p + at, tab_at - at);
+    column += tab_at - at;
+    const std::size_t blanks = tab_advance(column);
+    out = fill_blanks(out, blanks);
+    column += blanks;
+    at = tab_at + 1;
+  }
+  return copy_text(out, p + at, kept_end - at);
+}
+
+// The kinds of a short line's first 64 or 128 bytes.
+template <class Mask> struct short_kinds {
+  Mask others = 0;
+  Mask tabs = 0;
+  Mask white = 0;
+  Mask backspaces = 0;
+  Mask high = 0;
+};
+
+inline short_kinds<std::uint64_t> narrow(const short_line_kinds& k) {
+  return {k.others, k.tabs, k.white, k.backspaces, k.high};
+}
+
+inline short_kinds<wide_mask> join(const short_line_kinds& first, const short_line_kinds& second) {
+  const auto both = [](std::uint64_t low, std::uint64_t high) {
+    return wide_mask{low} | wide_mask{high} << 64;
+  };
+  return {both(first.others, second.others), both(first.tabs, second.tabs),
+          both(first.white, second.white), both(first.backspaces, second.backspaces),
+          both(first.high, second.high)};
+}
+
+// Centres the short line at `p` to `to`, as the print-line reader and
+// write_centred would, when it ends at its first byte that is no blank,
+// printable character or tab, an LF, FF or CR LF, among the bytes `kinds`
+// sorts, and the output buffer, which ends at `out_end`, has room. Returns
+// the next line, and moves `to` past what it wrote; null when it centred
+// nothing.
+template <class Mask>
+[[gnu::always_inline]] inline const unsigned char*
+centre_short_line(const unsigned char* p, const unsigned char* end, const short_kinds<Mask>& kinds,
+                  unsigned char*& to, const unsigned char* out_end, const option_settings& steer) {
+  const unsigned stop = lowest_bit(kinds.others);
+  std::size_t length = 0;
+  if (line_end_at(p + stop, end, length) == 0)
+    return nullptr;
+  const Mask in_line = bits_below<Mask>(stop);
+  const Mask tabs = kinds.tabs & in_line;
+  const Mask after_lead = ~kinds.white & in_line;
+  // A line of blanks and tabs is all lead, and keeps nothing.
+  const unsigned leading = lowest_bit(after_lead | ~in_line);
+  const unsigned kept_end = bits_up_to_highest(after_lead);
+  const unsigned width = kept_end > leading ? kept_end - leading : 0;
+  const Mask inner_tabs = tabs & ~bits_below<Mask>(leading) & bits_below<Mask>(kept_end);
+  unsigned char* out = to;
+  if (inner_tabs == 0) {
+    const std::size_t shift =
+        width != 0 ? centring_shift(static_cast<std::int16_t>(width), steer) : 0;
+    if (shift + line_room > static_cast<std::size_t>(out_end - out))
+      return nullptr;
+    out = fill_blanks(out, shift);
+    if constexpr (sizeof(Mask) == sizeof(std::uint64_t)) {
+      // The text lies within the block.
+      std::memcpy(out, p + leading, copy_block);
+      out += width;
+    } else {
+      out = copy_text(out, p + leading, width);
+    }
+  } else {
+    // The tabs after the leading run go to their columns.
+    const std::size_t lead =
+        lead_column(tabs & bits_below<Mask>(leading), kinds.white & ~kinds.tabs, leading);
+    const std::size_t extent = column_after(inner_tabs, leading, kept_end, lead);
+    const std::size_t shift = centring_shift(static_cast<std::int16_t>(extent - lead), steer);
+    if (shift + line_room > static_cast<std::size_t>(out_end - out))
+      return nullptr;
+    out = copy_with_tabs(fill_blanks(out, shift), p, leading, kept_end, inner_tabs, lead);
+  }
+  // Both bytes of a CR LF, or the one of an LF or FF and a byte that the
+  // next line overwrites.
+  std::memcpy(out, p + stop, 2);
+  to = out + length;
+  return p + stop + length;
+}
+
+// Centres, as centre_short_line does, a line at `p` whose line end lies among
+// the bytes `kinds` sorts but that holds backspaces, or UTF-8 characters in
+// UTF-8 text (`mode`): measured as the print-line reader would.
+template <class Mask>
+[[gnu::always_inline]] inline const unsigned char*
+centre_other_line(const unsigned char* p, const unsigned char* end, const short_kinds<Mask>& kinds,
+                  unsigned char*& to, const unsigned char* out_end, const option_settings& steer,
+                  text_mode mode) {
+  const line_kinds<Mask> sorted{kinds.others | kinds.tabs, kinds.tabs, kinds.white & ~kinds.tabs,
+                                kinds.backspaces};
+  const Mask stops = kinds.others & ~kinds.backspaces & ~kinds.high;
+  plain_line line;
+  // A line whose first stop comes before any byte of 128 or more is
+  // measured as in byte mode.
+  const bool measured =
+      !mode.utf8 || (kinds.high & bits_below<Mask>(lowest_bit(stops))) == 0
+          ? measure_sorted_line<false>(p, end, sorted, Mask{0}, false, line)
+          : measure_sorted_line<true>(p, end, sorted, kinds.high, mode.ambiguous_wide, line);
+  if (!measured)
+    return nullptr;
+  const std::size_t shift =
+      line.extent > line.lead
+          ? centring_shift(static_cast<std::int16_t>(line.extent - line.lead), steer)
+          : 0;
+  if (shift + line_room > static_cast<std::size_t>(out_end - to))
+    return nullptr;
+  to = write_plain_line(to, line, shift);
+  return line.next;
+}
+
+// Centres the lines from `run.p` on, up to `most` in all, while each is
+// short: it ends within the 128 bytes from its start, and those within the
+// buffer before `end`; and while each is plain and the output buffer, which
+// ends at `out_end`, has room. Lines of blanks, printable characters and
+// tabs, most lines of most text, take the quickest way. With `wide_vectors`
+// the bytes are sorted with AVX2. Kept out of line, so that its values stay
+// in registers.
+[[gnu::noinline]] void centre_short_lines(centring_run& run, const unsigned char* end,
+                                          const unsigned char* out_end,
+                                          const option_settings& settings, std::uint64_t most,
+                                          bool wide_vectors) {
+  static_assert(copy_block == block, "one block copies the text of a line within a block");
+  const option_settings steer = settings;
+  const text_mode mode = text_mode_of(steer);
+  // Bytes of 128 or more stop the measure in byte mode only.
+  const std::uint64_t high_stops = mode.utf8 ? 0 : ~std::uint64_t{0};
+  const unsigned char* p = run.p;
+  unsigned char* to = run.to;
+  std::uint64_t done = run.done;
+  const auto sort = [wide_vectors](const unsigned char* at) {
+#if defined(__SSE2__)
+    if (wide_vectors)
+      return sort_short_line_wide(at);
+#endif
+    return sort_short_line(at);
+  };
+  for (; done < most && end - p >= static_cast<std::ptrdiff_t>(2 * block); ++done) {
+    const short_line_kinds first = sort(p);
+    const unsigned char* next = nullptr;
+    if ((first.others & ~first.backspaces & (~first.high | high_stops)) != 0) {
+      next = centre_short_line(p, end, narrow(first), to, out_end, steer);
+      if (next == nullptr)
+        next = centre_other_line(p, end, narrow(first), to, out_end, steer, mode);
+    } else {
+      const short_kinds<wide_mask> both = join(first, sort(p + block));
+      if ((both.others & ~both.backspaces & (~both.high | high_stops)) == 0)
+        break;
+      next = centre_short_line(p, end, both, to, out_end, steer);
+      if (next == nullptr)
+        next = centre_other_line(p, end, both, to, out_end, steer, mode);
+    }
+    if (next == nullptr)
+      break;
+    p = next;
+  }
+  run = {p, to, done};
+}
+
 } // namespace
 
 bool store_plain_line(input_stream& in, const option_settings& settings, char* to,
@@ -387,23 +569,28 @@ bool store_plain_line(input_stream& in, const option_settings& settings, char* t
 }
 
 std::uint64_t centre_plain_lines(input_stream& in, output_stream& out,
-                                 const option_settings& settings, std::uint64_t most) {
+                                 const option_settings& settings, std::uint64_t most,
+                                 bool wide_vectors) {
   // The lead of the next line becomes the indent: the reader must see it. A
   // carried character comes before the buffered bytes.
   if (settings.indent_from_text || output_failed(out) || in.carried >= 0)
     return 0;
   // Local copies, which the byte stores below cannot be taken to change.
   const option_settings steer = settings;
-  const unsigned char* p = in.buffer + in.pos;
   const unsigned char* const end = in.buffer + in.end;
-  unsigned char* to = output_reserve(out, line_room);
-  std::uint64_t done = 0;
   const text_mode mode = text_mode_of(steer);
-  for (; done < most; ++done) {
+  centring_run run{in.buffer + in.pos, output_reserve(out, line_room), 0};
+  while (run.done < most) {
+    centre_short_lines(run, end, out.buffer + output_buffer_size, steer, most, wide_vectors);
+    if (run.done == most)
+      break;
+    // A line that is longer, or holds other bytes, or one the output buffer
+    // has no room for.
     plain_line line;
-    const bool short_line = mode.utf8 ? measure_short_utf8_line(p, end, mode.ambiguous_wide, line)
-                                      : measure_short_line(p, end, line);
-    if (!short_line && !measure_long_line(p, end, line, mode))
+    const bool short_line = mode.utf8
+                                ? measure_short_utf8_line(run.p, end, mode.ambiguous_wide, line)
+                                : measure_short_line(run.p, end, line);
+    if (!short_line && !measure_long_line(run.p, end, line, mode))
       break;
     const std::size_t shift =
         line.extent > line.lead
@@ -411,18 +598,19 @@ std::uint64_t centre_plain_lines(input_stream& in, output_stream& out,
             : 0;
     if (shift + line_room > output_buffer_size)
       break;
-    if (shift + line_room > static_cast<std::size_t>(out.buffer + output_buffer_size - to)) {
-      output_commit(out, static_cast<std::size_t>(to - (out.buffer + out.used)));
-      to = output_reserve(out, shift + line_room);
+    if (shift + line_room > static_cast<std::size_t>(out.buffer + output_buffer_size - run.to)) {
+      output_commit(out, static_cast<std::size_t>(run.to - (out.buffer + out.used)));
+      run.to = output_reserve(out, shift + line_room);
       if (output_failed(out))
         break;
     }
-    to = write_plain_line(to, line, shift);
-    p = line.next;
+    run.to = write_plain_line(run.to, line, shift);
+    run.p = line.next;
+    ++run.done;
   }
-  output_commit(out, static_cast<std::size_t>(to - (out.buffer + out.used)));
-  consume_input(in, static_cast<std::size_t>(p - (in.buffer + in.pos)));
-  return done;
+  output_commit(out, static_cast<std::size_t>(run.to - (out.buffer + out.used)));
+  consume_input(in, static_cast<std::size_t>(run.p - (in.buffer + in.pos)));
+  return run.done;
 }
 
 } // namespace midline

@@ -19,8 +19,11 @@ namespace midline {
 // limit. Returns how many it centred; the first line that is not plain (an
 // overprinting CR, a rejected character, Ctrl-Z, the end of the buffered
 // input) is left unread. Takes none while `settings.indent_from_text` is on.
+// With `wide_vectors`, which only a processor with AVX2 may ask for, it sorts
+// bytes with AVX2; what it writes is the same.
 std::uint64_t centre_plain_lines(input_stream& in, output_stream& out,
-                                 const option_settings& settings, std::uint64_t most);
+                                 const option_settings& settings, std::uint64_t most,
+                                 bool wide_vectors);
 
 // A plain print line as store_plain_line stored it.
 struct plain_store {

@@ -24,6 +24,7 @@ struct schedule {
   option_settings& settings;
   const warning_sink& warnings;
   const engine_options& options;
+  bool wide_vectors = false; // asked for, and the processor has them
   print_line line;
 };
 
@@ -52,7 +53,7 @@ bool centre_lines(schedule& s) {
   std::uint64_t centred = 0;
   while (centred < limit) {
     if (s.options.bulk_path && !s.line.print_line_eof_pending)
-      centred += centre_plain_lines(s.in, s.out, s.settings, limit - centred);
+      centred += centre_plain_lines(s.in, s.out, s.settings, limit - centred, s.wide_vectors);
     if (centred == limit)
       break;
     if (read_print_line(s.in, s.line, s.settings, s.warnings) == -1)
@@ -174,7 +175,8 @@ void pass_byte_order_mark(input_stream& in, output_stream& out, const option_set
 
 void run_schedule(input_stream& in, output_stream& out, option_settings& settings,
                   const warning_sink& warnings, const engine_options& options) {
-  schedule s{in, out, settings, warnings, options, {}};
+  schedule s{in, out, settings, warnings, options, options.wide_vectors && processor_has_avx2(),
+             {}};
   pass_byte_order_mark(in, out, settings);
   if (copy_head(s) && centre_range(s))
     copy_tail(in, out);

@@ -16,6 +16,9 @@ struct engine_options {
   // goes through the print-line reader and the centred writer, and each write
   // reaches an unbuffered output as its own call.
   bool bulk_path = true;
+  // Sort bytes for the bulk path with AVX2 where the processor has it; off,
+  // with the baseline vectors of every x86-64 processor.
+  bool wide_vectors = true;
 };
 
 // Processes `in` from its current position to its end, or until `out` fails,

@@ -1,10 +1,15 @@
 // Ordinary lines are centred in bulk, straight from the input buffer; every
 // other line goes through the print-line reader and the centred writer. The
 // two must agree byte for byte, so each input is centred with the bulk path
-// on and off and compared.
+// on and off and compared; with it on, both with AVX2 (where the processor
+// has it) and with the baseline vectors.
 #include "engine_fixture.h"
 
+#include "engine/byte_scan.h"
+
+#include <array>
 #include <random>
+#include <vector>
 #include <span>
 
 namespace midline::test_support {
@@ -21,7 +26,9 @@ constexpr bulk_settings settings_to_try[] = {
 
 class bulk_path_test : public engine_test {
 protected:
-  std::string centre(std::string_view text, bulk_settings chosen, bool one_by_one) {
+  enum class path { bulk_wide, bulk_baseline, one_by_one };
+
+  std::string centre(std::string_view text, bulk_settings chosen, path taken) {
     settings = {};
     settings.utf8 = utf8;
     settings.ambiguous_wide = ambiguous_wide;
@@ -29,7 +36,8 @@ protected:
     settings.indent = chosen.indent;
     const int out = memory_file({});
     attach_output(output, out);
-    options.bulk_path = !one_by_one;
+    options.bulk_path = taken != path::one_by_one;
+    options.wide_vectors = taken == path::bulk_wide;
     feed(text);
     schedule();
     flush_output(output);
@@ -44,11 +52,12 @@ protected:
   void expect_same_both_ways(std::string_view text,
                              std::span<const bulk_settings> to_try = settings_to_try) {
     for (const bulk_settings chosen : to_try) {
-      const std::string bulk = centre(text, chosen, false);
-      const std::string one_by_one = centre(text, chosen, true);
-      EXPECT_TRUE(same_bytes(bulk, one_by_one))
-          << "width " << chosen.width << ", indent " << chosen.indent << ", input "
-          << ::testing::PrintToString(std::string(text.substr(0, 200)));
+      const std::string one_by_one = centre(text, chosen, path::one_by_one);
+      for (const path bulk : {path::bulk_wide, path::bulk_baseline})
+        EXPECT_TRUE(same_bytes(centre(text, chosen, bulk), one_by_one))
+            << (bulk == path::bulk_wide ? "AVX2" : "baseline") << ", width " << chosen.width
+            << ", indent " << chosen.indent << ", input "
+            << ::testing::PrintToString(std::string(text.substr(0, 200)));
     }
   }
 };
@@ -136,6 +145,39 @@ TEST_F(bulk_path_test, agrees_on_random_utf8_lines) {
   for (const bool wide : {false, true}) {
     ambiguous_wide = wide;
     expect_same_both_ways(text, std::span(settings_to_try).first(4));
+  }
+}
+
+// The sorts of a line's bytes, with the baseline vectors and with AVX2, give
+// the column model's classes of each byte.
+TEST(short_line_sorts, agree_with_the_column_model_on_every_byte) {
+  std::mt19937 draw(20261214);
+  std::array<unsigned char, 64> bytes{};
+  for (int round = 0; round < 20000; ++round) {
+    // Every byte value, and runs of the ones that shape a line.
+    for (unsigned char& b : bytes)
+      b = round % 2 == 0 ? static_cast<unsigned char>(draw())
+                         : static_cast<unsigned char>(" \t\b\nax\r\x80\xff"[draw() % 9]);
+    short_line_kinds model;
+    for (unsigned i = 0; i < 64; ++i) {
+      const std::uint64_t bit = std::uint64_t{1} << i;
+      const unsigned char c = bytes[i];
+      model.others |= is_plain(c) || c == tab ? 0 : bit;
+      model.tabs |= c == tab ? bit : 0;
+      model.white |= c == tab || c == blank ? bit : 0;
+      model.backspaces |= c == backspace ? bit : 0;
+      model.high |= c >= 0x80 ? bit : 0;
+    }
+    std::vector<short_line_kinds> sorts{sort_short_line(bytes.data())};
+    if (processor_has_avx2())
+      sorts.push_back(sort_short_line_wide(bytes.data()));
+    for (const short_line_kinds& sorted : sorts) {
+      ASSERT_EQ(sorted.others, model.others);
+      ASSERT_EQ(sorted.tabs, model.tabs);
+      ASSERT_EQ(sorted.white, model.white);
+      ASSERT_EQ(sorted.backspaces, model.backspaces);
+      ASSERT_EQ(sorted.high, model.high);
+    }
   }
 }
 

@@ -150,6 +150,24 @@ TEST(closed_forms, column_after_folds_advance) {
   }
 }
 
+TEST(closed_forms, lead_column_folds_advance) {
+  std::mt19937 draw(10);
+  // Few tabs among many blanks, so that runs of eight blanks before a tab,
+  // which the closed form leaves to the loop, come up too.
+  for (const std::string alphabet : {" \t", "       \t"}) {
+    for (int round = 0; round < 20000; ++round) {
+      const std::string bytes = draw_bytes(draw, alphabet);
+      segment_columns s{0, 0};
+      for (const char c : bytes)
+        advance(s, static_cast<unsigned char>(c));
+      ASSERT_EQ(lead_column(mask_of(bytes, '\t'), mask_of(bytes, ' '),
+                            static_cast<unsigned>(bytes.size())),
+                static_cast<std::size_t>(s.column))
+          << testing::PrintToString(bytes);
+    }
+  }
+}
+
 TEST(closed_forms, overstruck_column_folds_advance_close_and_trim) {
   std::mt19937 draw(11);
   for (int round = 0; round < 20000; ++round) {
