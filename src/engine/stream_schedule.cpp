@@ -147,7 +147,7 @@ void copy_tail(input_stream& in, output_stream& out) {
         stop == nullptr
             ? window.size()
             : static_cast<std::size_t>(static_cast<const unsigned char*>(stop) - window.data());
-    put_bytes(out, window.data(), n);
+    put_block(out, window.data(), n);
     consume_input(in, n);
     if (stop != nullptr) {
       end_input_at_ctrl_z(in);

@@ -55,6 +55,17 @@ void put_bytes_slowly(output_stream& out, const void* data, std::size_t n) {
   out.used += n;
 }
 
+void put_block(output_stream& out, const void* data, std::size_t n) {
+  if (n < direct_write_size) {
+    put_bytes(out, data, n);
+    return;
+  }
+  if (output_failed(out))
+    return;
+  flush_output(out);
+  write_all(out, static_cast<const unsigned char*>(data), n);
+}
+
 void put_spaces_slowly(output_stream& out, std::size_t n) {
   while (n > 0 && !output_failed(out)) {
     if (out.used == output_buffer_size)

@@ -46,6 +46,11 @@ inline void put_bytes(output_stream& out, const void* data, std::size_t n) {
   out.used += n;
 }
 
+// Writes n bytes as put_bytes does, but a large block, of half the buffer or
+// more, straight to the output once what waits in the buffer is written out:
+// a copy of whole input blocks costs no copy through the buffer.
+void put_block(output_stream& out, const void* data, std::size_t n);
+
 inline void put_byte(output_stream& out, unsigned char c) {
   put_bytes(out, &c, 1);
 }
