@@ -100,11 +100,12 @@ void hold_line(block_store& block, const print_line& line) {
           line.lead, line.extent, line.overprinted, line.crlf_end, line.has_escapes});
 }
 
-bool hold_plain_line(block_store& block, input_stream& in, const option_settings& settings) {
+bool hold_plain_line(block_store& block, input_stream& in, const option_settings& settings,
+                     bool wide_vectors) {
   if (block.count == block_line_limit || block_byte_limit - block.used < line_buffer_size)
     return false;
   plain_store stored;
-  if (!store_plain_line(in, settings, block.text + block.used, stored))
+  if (!store_plain_line(in, settings, block.text + block.used, stored, wide_vectors))
     return false;
   append(block, {static_cast<std::uint32_t>(block.used), static_cast<std::uint16_t>(stored.length),
                  stored.lead, stored.extent, false, stored.crlf_end, false});

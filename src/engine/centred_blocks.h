@@ -67,7 +67,9 @@ void hold_line(block_store& block, const print_line& line);
 
 // Holds the next print line of `in` when it is plain (see store_plain_line)
 // and the block has room for any print line. False, taking nothing, else.
-bool hold_plain_line(block_store& block, input_stream& in, const option_settings& settings);
+// With `wide_vectors` it sorts bytes with AVX2 (see store_plain_line).
+bool hold_plain_line(block_store& block, input_stream& in, const option_settings& settings,
+                     bool wide_vectors);
 
 // Writes the held lines and empties the block: members behind the shift that
 // centres the block's text (from the smallest lead to the largest extent)

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <type_traits>
 
 namespace midline {
 
@@ -406,78 +407,119 @@ inline short_kinds<wide_mask> join(const short_line_kinds& first, const short_li
           both(first.high, second.high)};
 }
 
+// The measures of a short line whose first byte that is no blank, printable
+// character or tab is its line end: an LF, FF or CR LF.
+template <class Mask> struct short_text {
+  unsigned stop = 0;      // where its line end begins
+  std::size_t length = 0; // bytes of its line end
+  unsigned leading = 0;   // bytes of its leading run
+  unsigned kept_end = 0;  // end of what trimming keeps; 0 when it keeps nothing
+  unsigned width = 0;     // bytes from `leading` to `kept_end`
+  Mask lead_tabs = 0;     // the tabs of the leading run
+  Mask inner_tabs = 0;    // the tabs between `leading` and `kept_end`
+  Mask blanks = 0;
+};
+
+// Measures the line at `p` from the `kinds` of its first bytes, when it is
+// short text; false, measuring nothing, when it is not.
+template <class Mask>
+[[gnu::always_inline]] inline bool
+measure_short_text(const unsigned char* p, const unsigned char* end, const short_kinds<Mask>& kinds,
+                   short_text<Mask>& line) {
+  line.stop = lowest_bit(kinds.others);
+  if (line_end_at(p + line.stop, end, line.length) == 0)
+    return false;
+  const Mask in_line = bits_below<Mask>(line.stop);
+  const Mask tabs = kinds.tabs & in_line;
+  const Mask after_lead = ~kinds.white & in_line;
+  // A line of blanks and tabs is all lead, and keeps nothing.
+  line.leading = lowest_bit(after_lead | ~in_line);
+  line.kept_end = bits_up_to_highest(after_lead);
+  line.width = line.kept_end > line.leading ? line.kept_end - line.leading : 0;
+  line.lead_tabs = tabs & bits_below<Mask>(line.leading);
+  line.inner_tabs = tabs & ~bits_below<Mask>(line.leading) & bits_below<Mask>(line.kept_end);
+  line.blanks = kinds.white & ~kinds.tabs;
+  return true;
+}
+
+// The columns of a short text's leading run.
+template <class Mask> std::size_t lead_of(const short_text<Mask>& line) {
+  return lead_column(line.lead_tabs, line.blanks, line.leading);
+}
+
+// The column of a short text's end, from its lead: 0 when it keeps nothing.
+template <class Mask> std::size_t extent_of(const short_text<Mask>& line, std::size_t lead) {
+  return line.width == 0 ? 0 : column_after(line.inner_tabs, line.leading, line.kept_end, lead);
+}
+
+// Copies the text of a short text at `p`, with its inner tabs expanded, to
+// `out`; returns the end of the copy.
+template <class Mask>
+[[gnu::always_inline]] inline unsigned char*
+copy_short_text(unsigned char* out, const unsigned char* p, const short_text<Mask>& line,
+                std::size_t lead) {
+  if (line.inner_tabs != 0)
+    return copy_with_tabs(out, p, line.leading, line.kept_end, line.inner_tabs, lead);
+  if constexpr (sizeof(Mask) == sizeof(std::uint64_t)) {
+    // The text lies within the block.
+    std::memcpy(out, p + line.leading, copy_block);
+    return out + line.width;
+  } else {
+    return copy_text(out, p + line.leading, line.width);
+  }
+}
+
 // Centres the short line at `p` to `to`, as the print-line reader and
-// write_centred would, when it ends at its first byte that is no blank,
-// printable character or tab, an LF, FF or CR LF, among the bytes `kinds`
-// sorts, and the output buffer, which ends at `out_end`, has room. Returns
-// the next line, and moves `to` past what it wrote; null when it centred
-// nothing.
+// write_centred would, when it is short text among the bytes `kinds` sorts
+// and the output buffer, which ends at `out_end`, has room. Returns the next
+// line, and moves `to` past what it wrote; null when it centred nothing.
 template <class Mask>
 [[gnu::always_inline]] inline const unsigned char*
 centre_short_line(const unsigned char* p, const unsigned char* end, const short_kinds<Mask>& kinds,
                   unsigned char*& to, const unsigned char* out_end, const option_settings& steer) {
-  const unsigned stop = lowest_bit(kinds.others);
-  std::size_t length = 0;
-  if (line_end_at(p + stop, end, length) == 0)
+  short_text<Mask> line;
+  if (!measure_short_text(p, end, kinds, line))
     return nullptr;
-  const Mask in_line = bits_below<Mask>(stop);
-  const Mask tabs = kinds.tabs & in_line;
-  const Mask after_lead = ~kinds.white & in_line;
-  // A line of blanks and tabs is all lead, and keeps nothing.
-  const unsigned leading = lowest_bit(after_lead | ~in_line);
-  const unsigned kept_end = bits_up_to_highest(after_lead);
-  const unsigned width = kept_end > leading ? kept_end - leading : 0;
-  const Mask inner_tabs = tabs & ~bits_below<Mask>(leading) & bits_below<Mask>(kept_end);
-  unsigned char* out = to;
-  if (inner_tabs == 0) {
-    const std::size_t shift =
-        width != 0 ? centring_shift(static_cast<std::int16_t>(width), steer) : 0;
-    if (shift + line_room > static_cast<std::size_t>(out_end - out))
-      return nullptr;
-    out = fill_blanks(out, shift);
-    if constexpr (sizeof(Mask) == sizeof(std::uint64_t)) {
-      // The text lies within the block.
-      std::memcpy(out, p + leading, copy_block);
-      out += width;
-    } else {
-      out = copy_text(out, p + leading, width);
-    }
-  } else {
-    // The tabs after the leading run go to their columns.
-    const std::size_t lead =
-        lead_column(tabs & bits_below<Mask>(leading), kinds.white & ~kinds.tabs, leading);
-    const std::size_t extent = column_after(inner_tabs, leading, kept_end, lead);
-    const std::size_t shift = centring_shift(static_cast<std::int16_t>(extent - lead), steer);
-    if (shift + line_room > static_cast<std::size_t>(out_end - out))
-      return nullptr;
-    out = copy_with_tabs(fill_blanks(out, shift), p, leading, kept_end, inner_tabs, lead);
-  }
+  // Without tabs after the leading run its width alone counts, whatever its lead.
+  const std::size_t lead = line.inner_tabs != 0 ? lead_of(line) : 0;
+  const std::size_t text_width = line.inner_tabs != 0 ? extent_of(line, lead) - lead : line.width;
+  const std::size_t shift =
+      text_width != 0 ? centring_shift(static_cast<std::int16_t>(text_width), steer) : 0;
+  if (shift + line_room > static_cast<std::size_t>(out_end - to))
+    return nullptr;
+  unsigned char* const out = copy_short_text(fill_blanks(to, shift), p, line, lead);
   // Both bytes of a CR LF, or the one of an LF or FF and a byte that the
   // next line overwrites.
-  std::memcpy(out, p + stop, 2);
-  to = out + length;
-  return p + stop + length;
+  std::memcpy(out, p + line.stop, 2);
+  to = out + line.length;
+  return p + line.stop + line.length;
 }
 
-// Centres, as centre_short_line does, a line at `p` whose line end lies among
-// the bytes `kinds` sorts but that holds backspaces, or UTF-8 characters in
-// UTF-8 text (`mode`): measured as the print-line reader would.
+// Measures, as the print-line reader would, a line at `p` whose line end
+// lies among the bytes `kinds` sorts, with backspaces, or UTF-8 characters
+// in UTF-8 text (`mode`), as well.
+template <class Mask>
+[[gnu::always_inline]] inline bool
+measure_other_line(const unsigned char* p, const unsigned char* end, const short_kinds<Mask>& kinds,
+                   text_mode mode, plain_line& line) {
+  const line_kinds<Mask> sorted{kinds.others | kinds.tabs, kinds.tabs, kinds.white & ~kinds.tabs,
+                                kinds.backspaces};
+  const Mask stops = kinds.others & ~kinds.backspaces & ~kinds.high;
+  // A line whose first stop comes before any byte of 128 or more is
+  // measured as in byte mode.
+  return !mode.utf8 || (kinds.high & bits_below<Mask>(lowest_bit(stops))) == 0
+             ? measure_sorted_line<false>(p, end, sorted, Mask{0}, false, line)
+             : measure_sorted_line<true>(p, end, sorted, kinds.high, mode.ambiguous_wide, line);
+}
+
+// Centres, as centre_short_line does, a line that measure_other_line takes.
 template <class Mask>
 [[gnu::always_inline]] inline const unsigned char*
 centre_other_line(const unsigned char* p, const unsigned char* end, const short_kinds<Mask>& kinds,
                   unsigned char*& to, const unsigned char* out_end, const option_settings& steer,
                   text_mode mode) {
-  const line_kinds<Mask> sorted{kinds.others | kinds.tabs, kinds.tabs, kinds.white & ~kinds.tabs,
-                                kinds.backspaces};
-  const Mask stops = kinds.others & ~kinds.backspaces & ~kinds.high;
   plain_line line;
-  // A line whose first stop comes before any byte of 128 or more is
-  // measured as in byte mode.
-  const bool measured =
-      !mode.utf8 || (kinds.high & bits_below<Mask>(lowest_bit(stops))) == 0
-          ? measure_sorted_line<false>(p, end, sorted, Mask{0}, false, line)
-          : measure_sorted_line<true>(p, end, sorted, kinds.high, mode.ambiguous_wide, line);
-  if (!measured)
+  if (!measure_other_line(p, end, kinds, mode, line))
     return nullptr;
   const std::size_t shift =
       line.extent > line.lead
@@ -489,25 +531,14 @@ centre_other_line(const unsigned char* p, const unsigned char* end, const short_
   return line.next;
 }
 
-// Centres the lines from `run.p` on, up to `most` in all, while each is
-// short: it ends within the 128 bytes from its start, and those within the
-// buffer before `end`; and while each is plain and the output buffer, which
-// ends at `out_end`, has room. Lines of blanks, printable characters and
-// tabs, most lines of most text, take the quickest way. With `wide_vectors`
-// the bytes are sorted with AVX2. Kept out of line, so that its values stay
-// in registers.
-[[gnu::noinline]] void centre_short_lines(centring_run& run, const unsigned char* end,
-                                          const unsigned char* out_end,
-                                          const option_settings& settings, std::uint64_t most,
-                                          bool wide_vectors) {
-  static_assert(copy_block == block, "one block copies the text of a line within a block");
-  const option_settings steer = settings;
-  const text_mode mode = text_mode_of(steer);
-  // Bytes of 128 or more stop the measure in byte mode only.
-  const std::uint64_t high_stops = mode.utf8 ? 0 : ~std::uint64_t{0};
-  const unsigned char* p = run.p;
-  unsigned char* to = run.to;
-  std::uint64_t done = run.done;
+// Sorts the bytes of the line at `p`, of which 128 must be readable, with
+// AVX2 when `wide_vectors` asks, and hands `use` the kinds of its first 64
+// bytes, or of 128 when its line end may lie past them; returns what `use`
+// returns. Returns null, calling nothing, when no line end lies within 128
+// bytes, in the text mode `mode`.
+template <class Use>
+[[gnu::always_inline]] inline const unsigned char*
+with_short_kinds(const unsigned char* p, text_mode mode, bool wide_vectors, Use&& use) {
   const auto sort = [wide_vectors](const unsigned char* at) {
 #if defined(__SSE2__)
     if (wide_vectors)
@@ -515,21 +546,40 @@ centre_other_line(const unsigned char* p, const unsigned char* end, const short_
 #endif
     return sort_short_line(at);
   };
+  // Bytes of 128 or more stop the measure in byte mode only.
+  const std::uint64_t high_stops = mode.utf8 ? 0 : ~std::uint64_t{0};
+  const short_line_kinds first = sort(p);
+  if ((first.others & ~first.backspaces & (~first.high | high_stops)) != 0)
+    return use(narrow(first));
+  const short_kinds<wide_mask> both = join(first, sort(p + block));
+  if ((both.others & ~both.backspaces & (~both.high | high_stops)) == 0)
+    return nullptr;
+  return use(both);
+}
+
+// Centres the lines from `run.p` on, up to `most` in all, while each is
+// short: it ends within the 128 bytes from its start, and those within the
+// buffer before `end`; and while each is plain and the output buffer, which
+// ends at `out_end`, has room. Short text, most lines of most text, takes the
+// quickest way. With `wide_vectors` the bytes are sorted with AVX2. Kept out
+// of line, so that its values stay in registers.
+[[gnu::noinline]] void centre_short_lines(centring_run& run, const unsigned char* end,
+                                          const unsigned char* out_end,
+                                          const option_settings& settings, std::uint64_t most,
+                                          bool wide_vectors) {
+  static_assert(copy_block == block, "one block copies the text of a line within a block");
+  const option_settings steer = settings;
+  const text_mode mode = text_mode_of(steer);
+  const unsigned char* p = run.p;
+  unsigned char* to = run.to;
+  std::uint64_t done = run.done;
   for (; done < most && end - p >= static_cast<std::ptrdiff_t>(2 * block); ++done) {
-    const short_line_kinds first = sort(p);
-    const unsigned char* next = nullptr;
-    if ((first.others & ~first.backspaces & (~first.high | high_stops)) != 0) {
-      next = centre_short_line(p, end, narrow(first), to, out_end, steer);
-      if (next == nullptr)
-        next = centre_other_line(p, end, narrow(first), to, out_end, steer, mode);
-    } else {
-      const short_kinds<wide_mask> both = join(first, sort(p + block));
-      if ((both.others & ~both.backspaces & (~both.high | high_stops)) == 0)
-        break;
-      next = centre_short_line(p, end, both, to, out_end, steer);
-      if (next == nullptr)
-        next = centre_other_line(p, end, both, to, out_end, steer, mode);
-    }
+    const unsigned char* const next =
+        with_short_kinds(p, mode, wide_vectors, [&](const auto& kinds) {
+          const unsigned char* const centred = centre_short_line(p, end, kinds, to, out_end, steer);
+          return centred != nullptr ? centred
+                                    : centre_other_line(p, end, kinds, to, out_end, steer, mode);
+        });
     if (next == nullptr)
       break;
     p = next;
@@ -537,21 +587,28 @@ centre_other_line(const unsigned char* p, const unsigned char* end, const short_
   run = {p, to, done};
 }
 
-} // namespace
+// Stores a short text at `p` as read_print_line would store it.
+template <class Mask>
+[[gnu::always_inline]] inline const unsigned char*
+store_short_text(const unsigned char* p, const short_text<Mask>& line, unsigned char* to,
+                 plain_store& stored) {
+  const std::size_t lead = lead_of(line);
+  unsigned char* out = to;
+  if (line.width != 0)
+    out = copy_short_text(fill_blanks(out, lead), p, line, lead);
+  // Text mode reads a CR LF as its LF.
+  stored.crlf_end = p[line.stop] == carriage_return;
+  *out++ = stored.crlf_end ? line_feed : p[line.stop];
+  stored.length = static_cast<std::size_t>(out - to);
+  stored.lead = static_cast<std::int16_t>(lead);
+  stored.extent = static_cast<std::int16_t>(extent_of(line, lead));
+  return p + line.stop + line.length;
+}
 
-bool store_plain_line(input_stream& in, const option_settings& settings, char* to,
-                      plain_store& stored) {
-  if (settings.indent_from_text || in.carried >= 0)
-    return false;
-  const unsigned char* const p = in.buffer + in.pos;
-  const unsigned char* const end = in.buffer + in.end;
-  const text_mode mode = text_mode_of(settings);
-  plain_line line;
-  const bool short_line = mode.utf8 ? measure_short_utf8_line(p, end, mode.ambiguous_wide, line)
-                                    : measure_short_line(p, end, line);
-  if (!short_line && !measure_long_line(p, end, line, mode))
-    return false;
-  auto* out = reinterpret_cast<unsigned char*>(to);
+// Stores a measured plain line as read_print_line would store it.
+const unsigned char* store_measured_line(const plain_line& line, unsigned char* to,
+                                         plain_store& stored) {
+  unsigned char* out = to;
   if (line.stored_end != line.start) {
     out = fill_blanks(out, line.lead);
     out = line.tabs != 0
@@ -561,10 +618,45 @@ bool store_plain_line(input_stream& in, const option_settings& settings, char* t
   // Text mode reads a CR LF as its LF.
   stored.crlf_end = line.line_end[0] == carriage_return;
   *out++ = stored.crlf_end ? line_feed : line.line_end[0];
-  stored.length = static_cast<std::size_t>(out - reinterpret_cast<unsigned char*>(to));
+  stored.length = static_cast<std::size_t>(out - to);
   stored.lead = static_cast<std::int16_t>(line.lead);
   stored.extent = static_cast<std::int16_t>(line.extent);
-  consume_input(in, static_cast<std::size_t>(line.next - p));
+  return line.next;
+}
+
+} // namespace
+
+bool store_plain_line(input_stream& in, const option_settings& settings, char* to,
+                      plain_store& stored, bool wide_vectors) {
+  if (settings.indent_from_text || in.carried >= 0)
+    return false;
+  const unsigned char* const p = in.buffer + in.pos;
+  const unsigned char* const end = in.buffer + in.end;
+  const text_mode mode = text_mode_of(settings);
+  auto* const out = reinterpret_cast<unsigned char*>(to);
+  const unsigned char* next = nullptr;
+  if (end - p >= static_cast<std::ptrdiff_t>(2 * block)) {
+    next = with_short_kinds(p, mode, wide_vectors, [&](const auto& kinds) {
+      using Mask = std::remove_cvref_t<decltype(kinds.others)>;
+      short_text<Mask> text;
+      if (measure_short_text(p, end, kinds, text))
+        return store_short_text(p, text, out, stored);
+      plain_line line;
+      return measure_other_line(p, end, kinds, mode, line) ? store_measured_line(line, out, stored)
+                                                           : nullptr;
+    });
+  }
+  // A longer line, or one near the end of the buffered bytes.
+  if (next == nullptr) {
+    plain_line line;
+    const bool short_line = mode.utf8 ? measure_short_utf8_line(p, end, mode.ambiguous_wide, line)
+                                      : measure_short_line(p, end, line);
+    if (short_line || measure_long_line(p, end, line, mode))
+      next = store_measured_line(line, out, stored);
+  }
+  if (next == nullptr)
+    return false;
+  consume_input(in, static_cast<std::size_t>(next - p));
   return true;
 }
 

@@ -40,7 +40,8 @@ inline constexpr std::size_t plain_store_room = line_buffer_size + 128;
 // read_print_line would store it, when it is plain as centre_plain_lines
 // takes it, and takes it from the input. False, taking nothing, for any other
 // line, and while `settings.indent_from_text` is on.
+// With `wide_vectors`, as for centre_plain_lines, it sorts bytes with AVX2.
 bool store_plain_line(input_stream& in, const option_settings& settings, char* to,
-                      plain_store& stored);
+                      plain_store& stored, bool wide_vectors);
 
 } // namespace midline

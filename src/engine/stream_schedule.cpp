@@ -72,7 +72,7 @@ bool centre_lines(schedule& s) {
 // the end of the input.
 bool hold_next_line(schedule& s, block_store& block) {
   if (s.options.bulk_path && !s.line.print_line_eof_pending &&
-      hold_plain_line(block, s.in, s.settings))
+      hold_plain_line(block, s.in, s.settings, s.wide_vectors))
     return true;
   if (read_print_line(s.in, s.line, s.settings, s.warnings) == -1)
     return false;
