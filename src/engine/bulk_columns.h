@@ -20,17 +20,15 @@ static_assert(plain_columns == 1 && plain_bytes == 1,
 // A bit for each byte of a line of up to 128 bytes, bit i for byte i.
 __extension__ typedef unsigned __int128 wide_mask;
 
-// Bit operations for both widths of mask, without a branch: a mask of no
-// bits has its lowest at its width and none up to its highest.
+// Bit operations for both widths of mask. The lowest bit of a mask with none
+// is not defined; a mask with none has no bits up to its highest.
 inline unsigned lowest_bit(std::uint64_t m) {
-  // The top bit set stands for 63 when m has none below it, and m == 0 adds 1.
-  return static_cast<unsigned>(__builtin_ctzll(m | std::uint64_t{1} << 63)) + (m == 0);
+  return static_cast<unsigned>(__builtin_ctzll(m));
 }
 
 inline unsigned lowest_bit(wide_mask m) {
-  const unsigned low = lowest_bit(static_cast<std::uint64_t>(m));
-  const unsigned high = lowest_bit(static_cast<std::uint64_t>(m >> 64));
-  return low != 64 ? low : 64 + high;
+  const auto low = static_cast<std::uint64_t>(m);
+  return low != 0 ? lowest_bit(low) : 64 + lowest_bit(static_cast<std::uint64_t>(m >> 64));
 }
 
 inline unsigned bits_up_to_highest(std::uint64_t m) {
@@ -65,27 +63,6 @@ template <class Mask> Mask bits_below(unsigned to) {
   return (Mask{1} << to) - 1;
 }
 
-// Which bytes of a line's first 64 or 128 bytes are of each kind that its
-// layout depends on.
-template <class Mask> struct line_kinds {
-  Mask special = 0; // not a blank or printable character
-  Mask tabs = 0;
-  Mask blanks = 0;
-  Mask backspaces = 0;
-};
-
-inline line_kinds<std::uint64_t> line_kinds_of(const byte_kinds& k) {
-  return {k.special, k.tabs, k.blanks, k.backspaces};
-}
-
-inline line_kinds<wide_mask> line_kinds_of(const byte_kinds& first, const byte_kinds& second) {
-  const auto join = [](std::uint64_t low, std::uint64_t high) {
-    return wide_mask{low} | wide_mask{high} << 64;
-  };
-  return {join(first.special, second.special), join(first.tabs, second.tabs),
-          join(first.blanks, second.blanks), join(first.backspaces, second.backspaces)};
-}
-
 // Which bytes of a line's first 64 or 128 bytes of UTF-8 text are of each
 // kind its fast measure needs.
 template <class Mask> struct utf8_line_kinds {
@@ -93,6 +70,31 @@ template <class Mask> struct utf8_line_kinds {
   Mask latin_leads = 0;
   Mask ideograph_leads = 0;
 };
+
+// Which bytes of a line's first 64 or 128 bytes are of each kind that its
+// layout depends on.
+template <class Mask> struct line_kinds {
+  Mask special = 0; // not a blank or printable character
+  Mask tabs = 0;
+  Mask blanks = 0;
+  Mask backspaces = 0;
+  utf8_line_kinds<Mask> utf8 = {}; // sorted for UTF-8 text only
+};
+
+inline line_kinds<std::uint64_t> line_kinds_of(const byte_kinds& k) {
+  return {k.special, k.tabs, k.blanks, k.backspaces, {}};
+}
+
+inline line_kinds<wide_mask> line_kinds_of(const byte_kinds& first, const byte_kinds& second) {
+  const auto join = [](std::uint64_t low, std::uint64_t high) {
+    return wide_mask{low} | wide_mask{high} << 64;
+  };
+  return {join(first.special, second.special),
+          join(first.tabs, second.tabs),
+          join(first.blanks, second.blanks),
+          join(first.backspaces, second.backspaces),
+          {}};
+}
 
 template <class Mask> utf8_line_kinds<Mask> utf8_kinds_of(const unsigned char* p) {
   const utf8_byte_kinds first = sort_64_utf8_bytes(p);
@@ -133,6 +135,8 @@ std::size_t column_after(Mask tabs, unsigned from, unsigned to, std::size_t colu
 template <class Mask>
 [[gnu::always_inline]] inline std::size_t lead_column(Mask tabs, Mask blanks, unsigned leading) {
   static_assert(tab_width == 8, "the run test below finds runs of eight blanks");
+  if (tabs == 0)
+    return leading;
   const unsigned last_tab_end = bits_up_to_highest(tabs);
   // Bit i set when bytes i to i + 7 are blanks.
   Mask runs = blanks & blanks >> 1;
@@ -153,8 +157,14 @@ template <class Mask>
 int overstruck_column(Mask backspaces, Mask blanks, unsigned kept_end, unsigned stop) {
   int high_water = 0;
   int before = 0;
-  for (Mask rest = backspaces; rest != 0; rest &= rest - 1, ++before)
-    high_water = std::max(high_water, static_cast<int>(lowest_bit(rest)) - 2 * before);
+  // Half by half: a wide mask's lowest bit costs more than two narrow ones'.
+  const auto rise = [&](std::uint64_t half, int from) {
+    for (; half != 0; half &= half - 1, ++before)
+      high_water = std::max(high_water, from + static_cast<int>(lowest_bit(half)) - 2 * before);
+  };
+  rise(static_cast<std::uint64_t>(backspaces), 0);
+  if constexpr (sizeof(Mask) > sizeof(std::uint64_t))
+    rise(static_cast<std::uint64_t>(backspaces >> 64), 64);
   const int column = static_cast<int>(stop) - 2 * static_cast<int>(count_bits(backspaces));
   const Mask trailing = blanks & bits_below<Mask>(stop) & ~bits_below<Mask>(kept_end);
   return std::max(column, high_water) - static_cast<int>(count_bits(trailing));

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/column_model.h"
+#include "engine/text_units.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -105,30 +106,42 @@ struct short_line_kinds {
   std::uint64_t white = 0; // blanks and tabs
   std::uint64_t backspaces = 0;
   std::uint64_t high = 0; // 128 or more
+  // Sorted in UTF-8 text only, as sort_64_utf8_bytes sorts them.
+  std::uint64_t continuations = 0;
+  std::uint64_t latin_leads = 0;
+  std::uint64_t ideograph_leads = 0;
 };
 
-// Sorts the 64 bytes at `p`, all of which must be readable.
-inline short_line_kinds sort_short_line(const unsigned char* p) {
+// Sorts the 64 bytes at `p`, all of which must be readable; with `utf8`,
+// into the kinds of UTF-8 text too.
+template <bool utf8> short_line_kinds sort_short_line(const unsigned char* p) {
   short_line_kinds kinds;
 #if defined(__SSE2__)
-  const __m128i tab_bytes = _mm_set1_epi8(static_cast<char>(tab));
-  const __m128i blank_bytes = _mm_set1_epi8(static_cast<char>(blank));
+  const auto splat = [](unsigned c) { return _mm_set1_epi8(static_cast<char>(c)); };
+  const auto bits = [](__m128i m) {
+    return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(m)));
+  };
   for (unsigned k = 0; k < 64; k += 16) {
     const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
-    const __m128i shifted = _mm_sub_epi8(chunk, blank_bytes);
-    const __m128i plain = _mm_cmpeq_epi8(
-        _mm_min_epu8(shifted, _mm_set1_epi8(static_cast<char>(last_printable - blank))), shifted);
-    const __m128i tabs = _mm_cmpeq_epi8(chunk, tab_bytes);
-    const __m128i white = _mm_or_si128(tabs, _mm_cmpeq_epi8(chunk, blank_bytes));
-    const auto bits = [](__m128i m) {
-      return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(m)));
-    };
+    const __m128i shifted = _mm_sub_epi8(chunk, splat(blank));
+    const __m128i plain =
+        _mm_cmpeq_epi8(_mm_min_epu8(shifted, splat(last_printable - blank)), shifted);
+    const __m128i tabs = _mm_cmpeq_epi8(chunk, splat(tab));
     kinds.others |= bits(_mm_or_si128(plain, tabs)) << k;
     kinds.tabs |= bits(tabs) << k;
-    kinds.white |= bits(white) << k;
-    kinds.backspaces |= bits(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(static_cast<char>(backspace))))
-                        << k;
+    kinds.white |= bits(_mm_or_si128(tabs, _mm_cmpeq_epi8(chunk, splat(blank)))) << k;
+    kinds.backspaces |= bits(_mm_cmpeq_epi8(chunk, splat(backspace))) << k;
     kinds.high |= bits(chunk) << k;
+    if constexpr (utf8) {
+      // As signed bytes the high bytes are negative, in their order.
+      kinds.continuations |= bits(_mm_cmplt_epi8(chunk, splat(0xC0))) << k;
+      kinds.latin_leads |= bits(_mm_and_si128(_mm_cmpgt_epi8(chunk, splat(0xC2)),
+                                              _mm_cmplt_epi8(chunk, splat(0xCC))))
+                           << k;
+      kinds.ideograph_leads |= bits(_mm_and_si128(_mm_cmpgt_epi8(chunk, splat(0xE3)),
+                                                  _mm_cmplt_epi8(chunk, splat(0xEA))))
+                               << k;
+    }
   }
   kinds.others = ~kinds.others;
 #else
@@ -139,6 +152,11 @@ inline short_line_kinds sort_short_line(const unsigned char* p) {
     kinds.white |= p[k] == tab || p[k] == blank ? bit : 0;
     kinds.backspaces |= p[k] == backspace ? bit : 0;
     kinds.high |= p[k] >= 0x80 ? bit : 0;
+    if constexpr (utf8) {
+      kinds.continuations |= is_continuation(p[k]) ? bit : 0;
+      kinds.latin_leads |= p[k] >= 0xC3 && p[k] <= 0xCB ? bit : 0;
+      kinds.ideograph_leads |= p[k] >= 0xE4 && p[k] <= 0xE9 ? bit : 0;
+    }
   }
 #endif
   return kinds;
@@ -148,32 +166,40 @@ inline short_line_kinds sort_short_line(const unsigned char* p) {
 // sort_short_line with AVX2, 32 bytes at a time, for processors that have it.
 // Out of line: code that calls it stays free of AVX2, whose mixing with
 // SSE code costs more than the wider vectors save.
-[[gnu::target("avx2"), gnu::noinline]] inline short_line_kinds
+[[gnu::target("avx2")]] inline __m256i avx2_splat(unsigned c) {
+  return _mm256_set1_epi8(static_cast<char>(c));
+}
+
+[[gnu::target("avx2")]] inline std::uint64_t avx2_bits(__m256i m) {
+  return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(m)));
+}
+
+template <bool utf8>
+[[gnu::target("avx2"), gnu::noinline]] short_line_kinds
 sort_short_line_wide(const unsigned char* p) {
   short_line_kinds kinds;
-  const __m256i tab_bytes = _mm256_set1_epi8(static_cast<char>(tab));
-  const __m256i blank_bytes = _mm256_set1_epi8(static_cast<char>(blank));
   for (unsigned k = 0; k < 64; k += 32) {
     const __m256i chunk = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + k));
-    const __m256i shifted = _mm256_sub_epi8(chunk, blank_bytes);
-    const __m256i plain = _mm256_cmpeq_epi8(
-        _mm256_min_epu8(shifted, _mm256_set1_epi8(static_cast<char>(last_printable - blank))),
-        shifted);
-    const __m256i tabs = _mm256_cmpeq_epi8(chunk, tab_bytes);
-    const __m256i white = _mm256_or_si256(tabs, _mm256_cmpeq_epi8(chunk, blank_bytes));
-    kinds.others |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(
-                        _mm256_movemask_epi8(_mm256_or_si256(plain, tabs))))
-                    << k;
-    kinds.tabs |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(tabs)))
-                  << k;
-    kinds.white |=
-        static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(white))) << k;
-    kinds.backspaces |=
-        static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(
-            _mm256_cmpeq_epi8(chunk, _mm256_set1_epi8(static_cast<char>(backspace))))))
-        << k;
-    kinds.high |=
-        static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(chunk))) << k;
+    const __m256i shifted = _mm256_sub_epi8(chunk, avx2_splat(blank));
+    const __m256i plain =
+        _mm256_cmpeq_epi8(_mm256_min_epu8(shifted, avx2_splat(last_printable - blank)), shifted);
+    const __m256i tabs = _mm256_cmpeq_epi8(chunk, avx2_splat(tab));
+    kinds.others |= avx2_bits(_mm256_or_si256(plain, tabs)) << k;
+    kinds.tabs |= avx2_bits(tabs) << k;
+    kinds.white |= avx2_bits(_mm256_or_si256(tabs, _mm256_cmpeq_epi8(chunk, avx2_splat(blank))))
+                   << k;
+    kinds.backspaces |= avx2_bits(_mm256_cmpeq_epi8(chunk, avx2_splat(backspace))) << k;
+    kinds.high |= avx2_bits(chunk) << k;
+    if constexpr (utf8) {
+      kinds.continuations |= avx2_bits(_mm256_cmpgt_epi8(avx2_splat(0xC0), chunk)) << k;
+      kinds.latin_leads |= avx2_bits(_mm256_and_si256(_mm256_cmpgt_epi8(chunk, avx2_splat(0xC2)),
+                                                      _mm256_cmpgt_epi8(avx2_splat(0xCC), chunk)))
+                           << k;
+      kinds.ideograph_leads |=
+          avx2_bits(_mm256_and_si256(_mm256_cmpgt_epi8(chunk, avx2_splat(0xE3)),
+                                     _mm256_cmpgt_epi8(avx2_splat(0xEA), chunk)))
+          << k;
+    }
   }
   kinds.others = ~kinds.others;
   return kinds;

@@ -85,9 +85,8 @@ template <class Mask> struct character_shortfalls {
 // ill-formed or a control, or a continuation byte belongs to none (then the
 // reader warns).
 template <class Mask>
-bool find_characters(const unsigned char* p, Mask high, unsigned stop, bool ambiguous_wide,
-                     character_shortfalls<Mask>& found) {
-  const utf8_line_kinds<Mask> kinds = utf8_kinds_of<Mask>(p);
+bool find_characters(const unsigned char* p, const utf8_line_kinds<Mask>& kinds, Mask high,
+                     unsigned stop, bool ambiguous_wide, character_shortfalls<Mask>& found) {
   const Mask leads = high & ~kinds.continuations;
   // Their sequences are well-formed whenever their continuation bytes follow;
   // two bytes make one column, three make two.
@@ -164,7 +163,7 @@ measure_sorted_line(const unsigned char* p, const unsigned char* end, const line
     return false;
   character_shortfalls<Mask> found;
   if constexpr (utf8) {
-    if (high != 0 && !find_characters(p, high, stop, ambiguous_wide, found))
+    if (high != 0 && !find_characters(p, kinds.utf8, high, stop, ambiguous_wide, found))
       return false;
   }
   line.line_end = p + stop;
@@ -224,15 +223,19 @@ measure_sorted_line(const unsigned char* p, const unsigned char* end, const line
   if (stops != 0 && p[lowest_bit(stops)] < 0x80)
     return measure_sorted_line<false>(p, end, line_kinds_of(first), std::uint64_t{0}, false, line);
   const std::uint64_t high = stops != 0 ? high_bytes(p) : 0;
-  if ((stops & ~high) != 0)
-    return measure_sorted_line<true>(p, end, line_kinds_of(first), high, ambiguous_wide, line);
+  if ((stops & ~high) != 0) {
+    line_kinds<std::uint64_t> kinds = line_kinds_of(first);
+    kinds.utf8 = utf8_kinds_of<std::uint64_t>(p);
+    return measure_sorted_line<true>(p, end, kinds, high, ambiguous_wide, line);
+  }
   if (end - p < static_cast<std::ptrdiff_t>(2 * block))
     return false;
-  const line_kinds<wide_mask> kinds = line_kinds_of(first, sort_64_bytes(p + block));
+  line_kinds<wide_mask> kinds = line_kinds_of(first, sort_64_bytes(p + block));
   const wide_mask more_stops = kinds.special & ~kinds.tabs & ~kinds.backspaces;
   if (high == 0 && more_stops != 0 && p[lowest_bit(more_stops)] < 0x80)
     return measure_sorted_line<false>(p, end, kinds, wide_mask{0}, false, line);
   const wide_mask all_high = wide_mask{high} | wide_mask{high_bytes(p + block)} << 64;
+  kinds.utf8 = utf8_kinds_of<wide_mask>(p);
   return measure_sorted_line<true>(p, end, kinds, all_high, ambiguous_wide, line);
 }
 
@@ -392,19 +395,26 @@ template <class Mask> struct short_kinds {
   Mask white = 0;
   Mask backspaces = 0;
   Mask high = 0;
+  utf8_line_kinds<Mask> utf8 = {};
 };
 
 inline short_kinds<std::uint64_t> narrow(const short_line_kinds& k) {
-  return {k.others, k.tabs, k.white, k.backspaces, k.high};
+  return {k.others,     k.tabs, k.white,
+          k.backspaces, k.high, {k.continuations, k.latin_leads, k.ideograph_leads}};
 }
 
 inline short_kinds<wide_mask> join(const short_line_kinds& first, const short_line_kinds& second) {
   const auto both = [](std::uint64_t low, std::uint64_t high) {
     return wide_mask{low} | wide_mask{high} << 64;
   };
-  return {both(first.others, second.others), both(first.tabs, second.tabs),
-          both(first.white, second.white), both(first.backspaces, second.backspaces),
-          both(first.high, second.high)};
+  return {both(first.others, second.others),
+          both(first.tabs, second.tabs),
+          both(first.white, second.white),
+          both(first.backspaces, second.backspaces),
+          both(first.high, second.high),
+          {both(first.continuations, second.continuations),
+           both(first.latin_leads, second.latin_leads),
+           both(first.ideograph_leads, second.ideograph_leads)}};
 }
 
 // The measures of a short line whose first byte that is no blank, printable
@@ -503,7 +513,7 @@ template <class Mask>
 measure_other_line(const unsigned char* p, const unsigned char* end, const short_kinds<Mask>& kinds,
                    text_mode mode, plain_line& line) {
   const line_kinds<Mask> sorted{kinds.others | kinds.tabs, kinds.tabs, kinds.white & ~kinds.tabs,
-                                kinds.backspaces};
+                                kinds.backspaces, kinds.utf8};
   const Mask stops = kinds.others & ~kinds.backspaces & ~kinds.high;
   // A line whose first stop comes before any byte of 128 or more is
   // measured as in byte mode.
@@ -539,12 +549,12 @@ centre_other_line(const unsigned char* p, const unsigned char* end, const short_
 template <class Use>
 [[gnu::always_inline]] inline const unsigned char*
 with_short_kinds(const unsigned char* p, text_mode mode, bool wide_vectors, Use&& use) {
-  const auto sort = [wide_vectors](const unsigned char* at) {
+  const auto sort = [wide_vectors, mode](const unsigned char* at) {
 #if defined(__SSE2__)
     if (wide_vectors)
-      return sort_short_line_wide(at);
+      return mode.utf8 ? sort_short_line_wide<true>(at) : sort_short_line_wide<false>(at);
 #endif
-    return sort_short_line(at);
+    return mode.utf8 ? sort_short_line<true>(at) : sort_short_line<false>(at);
   };
   // Bytes of 128 or more stop the measure in byte mode only.
   const std::uint64_t high_stops = mode.utf8 ? 0 : ~std::uint64_t{0};

@@ -9,8 +9,8 @@
 
 #include <array>
 #include <random>
-#include <vector>
 #include <span>
+#include <vector>
 
 namespace midline::test_support {
 namespace {
@@ -156,8 +156,9 @@ TEST(short_line_sorts, agree_with_the_column_model_on_every_byte) {
   for (int round = 0; round < 20000; ++round) {
     // Every byte value, and runs of the ones that shape a line.
     for (unsigned char& b : bytes)
-      b = round % 2 == 0 ? static_cast<unsigned char>(draw())
-                         : static_cast<unsigned char>(" \t\b\nax\r\x80\xff"[draw() % 9]);
+      b = round % 2 == 0
+              ? static_cast<unsigned char>(draw())
+              : static_cast<unsigned char>(" \t\b\nax\r\x80\xff\xc3\xe4\xbf"[draw() % 12]);
     short_line_kinds model;
     for (unsigned i = 0; i < 64; ++i) {
       const std::uint64_t bit = std::uint64_t{1} << i;
@@ -167,16 +168,22 @@ TEST(short_line_sorts, agree_with_the_column_model_on_every_byte) {
       model.white |= c == tab || c == blank ? bit : 0;
       model.backspaces |= c == backspace ? bit : 0;
       model.high |= c >= 0x80 ? bit : 0;
+      model.continuations |= is_continuation(c) ? bit : 0;
+      model.latin_leads |= c >= 0xC3 && c <= 0xCB ? bit : 0;
+      model.ideograph_leads |= c >= 0xE4 && c <= 0xE9 ? bit : 0;
     }
-    std::vector<short_line_kinds> sorts{sort_short_line(bytes.data())};
+    std::vector<short_line_kinds> sorts{sort_short_line<true>(bytes.data())};
     if (processor_has_avx2())
-      sorts.push_back(sort_short_line_wide(bytes.data()));
+      sorts.push_back(sort_short_line_wide<true>(bytes.data()));
     for (const short_line_kinds& sorted : sorts) {
       ASSERT_EQ(sorted.others, model.others);
       ASSERT_EQ(sorted.tabs, model.tabs);
       ASSERT_EQ(sorted.white, model.white);
       ASSERT_EQ(sorted.backspaces, model.backspaces);
       ASSERT_EQ(sorted.high, model.high);
+      ASSERT_EQ(sorted.continuations, model.continuations);
+      ASSERT_EQ(sorted.latin_leads, model.latin_leads);
+      ASSERT_EQ(sorted.ideograph_leads, model.ideograph_leads);
     }
   }
 }
