@@ -365,6 +365,8 @@ struct centring_run {
   const unsigned char* p = nullptr; // the next line
   unsigned char* to = nullptr;      // where its output goes
   std::uint64_t done = 0;           // lines centred
+  // Why centre_short_lines left the next line.
+  enum class stop { most, near_end, longer, no_room, not_plain } stopped = stop::most;
 };
 
 // Copies [text, kept_end) of the line at `p` to `out` with each of its
@@ -482,7 +484,8 @@ copy_short_text(unsigned char* out, const unsigned char* p, const short_text<Mas
 // Centres the short line at `p` to `to`, as the print-line reader and
 // write_centred would, when it is short text among the bytes `kinds` sorts
 // and the output buffer, which ends at `out_end`, has room. Returns the next
-// line, and moves `to` past what it wrote; null when it centred nothing.
+// line, and moves `to` past what it wrote; null when the line is not short
+// text, and `p` itself when the output buffer had no room for it.
 template <class Mask>
 [[gnu::always_inline]] inline const unsigned char*
 centre_short_line(const unsigned char* p, const unsigned char* end, const short_kinds<Mask>& kinds,
@@ -496,7 +499,7 @@ centre_short_line(const unsigned char* p, const unsigned char* end, const short_
   const std::size_t shift =
       text_width != 0 ? centring_shift(static_cast<std::int16_t>(text_width), steer) : 0;
   if (shift + line_room > static_cast<std::size_t>(out_end - to))
-    return nullptr;
+    return p;
   unsigned char* const out = copy_short_text(fill_blanks(to, shift), p, line, lead);
   // Both bytes of a CR LF, or the one of an LF or FF and a byte that the
   // next line overwrites.
@@ -522,7 +525,8 @@ measure_other_line(const unsigned char* p, const unsigned char* end, const short
              : measure_sorted_line<true>(p, end, sorted, kinds.high, mode.ambiguous_wide, line);
 }
 
-// Centres, as centre_short_line does, a line that measure_other_line takes.
+// Centres, as centre_short_line does, a line that measure_other_line takes:
+// null when it takes none.
 template <class Mask>
 [[gnu::always_inline]] inline const unsigned char*
 centre_other_line(const unsigned char* p, const unsigned char* end, const short_kinds<Mask>& kinds,
@@ -536,7 +540,7 @@ centre_other_line(const unsigned char* p, const unsigned char* end, const short_
           ? centring_shift(static_cast<std::int16_t>(line.extent - line.lead), steer)
           : 0;
   if (shift + line_room > static_cast<std::size_t>(out_end - to))
-    return nullptr;
+    return p;
   to = write_plain_line(to, line, shift);
   return line.next;
 }
@@ -544,11 +548,12 @@ centre_other_line(const unsigned char* p, const unsigned char* end, const short_
 // Sorts the bytes of the line at `p`, of which 128 must be readable, with
 // AVX2 when `wide_vectors` asks, and hands `use` the kinds of its first 64
 // bytes, or of 128 when its line end may lie past them; returns what `use`
-// returns. Returns null, calling nothing, when no line end lies within 128
-// bytes, in the text mode `mode`.
+// returns. Returns null, calling nothing and setting `longer`, when no line
+// end lies within 128 bytes, in the text mode `mode`.
 template <class Use>
 [[gnu::always_inline]] inline const unsigned char*
-with_short_kinds(const unsigned char* p, text_mode mode, bool wide_vectors, Use&& use) {
+with_short_kinds(const unsigned char* p, text_mode mode, bool wide_vectors, bool& longer,
+                 Use&& use) {
   const auto sort = [wide_vectors, mode](const unsigned char* at) {
 #if defined(__SSE2__)
     if (wide_vectors)
@@ -562,9 +567,8 @@ with_short_kinds(const unsigned char* p, text_mode mode, bool wide_vectors, Use&
   if ((first.others & ~first.backspaces & (~first.high | high_stops)) != 0)
     return use(narrow(first));
   const short_kinds<wide_mask> both = join(first, sort(p + block));
-  if ((both.others & ~both.backspaces & (~both.high | high_stops)) == 0)
-    return nullptr;
-  return use(both);
+  longer = (both.others & ~both.backspaces & (~both.high | high_stops)) == 0;
+  return longer ? nullptr : use(both);
 }
 
 // Centres the lines from `run.p` on, up to `most` in all, while each is
@@ -583,18 +587,27 @@ with_short_kinds(const unsigned char* p, text_mode mode, bool wide_vectors, Use&
   const unsigned char* p = run.p;
   unsigned char* to = run.to;
   std::uint64_t done = run.done;
-  for (; done < most && end - p >= static_cast<std::ptrdiff_t>(2 * block); ++done) {
+  using stop = centring_run::stop;
+  stop stopped = stop::most;
+  for (; done < most; ++done) {
+    if (end - p < static_cast<std::ptrdiff_t>(2 * block)) {
+      stopped = stop::near_end;
+      break;
+    }
+    bool longer = false;
     const unsigned char* const next =
-        with_short_kinds(p, mode, wide_vectors, [&](const auto& kinds) {
+        with_short_kinds(p, mode, wide_vectors, longer, [&](const auto& kinds) {
           const unsigned char* const centred = centre_short_line(p, end, kinds, to, out_end, steer);
           return centred != nullptr ? centred
                                     : centre_other_line(p, end, kinds, to, out_end, steer, mode);
         });
-    if (next == nullptr)
+    if (next == nullptr || next == p) {
+      stopped = longer ? stop::longer : next == p ? stop::no_room : stop::not_plain;
       break;
+    }
     p = next;
   }
-  run = {p, to, done};
+  run = {p, to, done, stopped};
 }
 
 // Stores a short text at `p` as read_print_line would store it.
@@ -645,8 +658,10 @@ bool store_plain_line(input_stream& in, const option_settings& settings, char* t
   const text_mode mode = text_mode_of(settings);
   auto* const out = reinterpret_cast<unsigned char*>(to);
   const unsigned char* next = nullptr;
-  if (end - p >= static_cast<std::ptrdiff_t>(2 * block)) {
-    next = with_short_kinds(p, mode, wide_vectors, [&](const auto& kinds) {
+  bool longer = false;
+  const bool near_end = end - p < static_cast<std::ptrdiff_t>(2 * block);
+  if (!near_end) {
+    next = with_short_kinds(p, mode, wide_vectors, longer, [&](const auto& kinds) {
       using Mask = std::remove_cvref_t<decltype(kinds.others)>;
       short_text<Mask> text;
       if (measure_short_text(p, end, kinds, text))
@@ -657,10 +672,11 @@ bool store_plain_line(input_stream& in, const option_settings& settings, char* t
     });
   }
   // A longer line, or one near the end of the buffered bytes.
-  if (next == nullptr) {
+  if (longer || near_end) {
     plain_line line;
-    const bool short_line = mode.utf8 ? measure_short_utf8_line(p, end, mode.ambiguous_wide, line)
-                                      : measure_short_line(p, end, line);
+    const bool short_line =
+        near_end && (mode.utf8 ? measure_short_utf8_line(p, end, mode.ambiguous_wide, line)
+                               : measure_short_line(p, end, line));
     if (short_line || measure_long_line(p, end, line, mode))
       next = store_measured_line(line, out, stored);
   }
@@ -684,14 +700,16 @@ std::uint64_t centre_plain_lines(input_stream& in, output_stream& out,
   centring_run run{in.buffer + in.pos, output_reserve(out, line_room), 0};
   while (run.done < most) {
     centre_short_lines(run, end, out.buffer + output_buffer_size, steer, most, wide_vectors);
-    if (run.done == most)
+    using stop = centring_run::stop;
+    if (run.stopped == stop::most || run.stopped == stop::not_plain)
       break;
-    // A line that is longer, or holds other bytes, or one the output buffer
-    // has no room for.
+    // A longer line, one near the end of the buffered bytes, or one the
+    // output buffer has no room for.
     plain_line line;
-    const bool short_line = mode.utf8
-                                ? measure_short_utf8_line(run.p, end, mode.ambiguous_wide, line)
-                                : measure_short_line(run.p, end, line);
+    const bool short_line =
+        run.stopped != stop::longer &&
+        (mode.utf8 ? measure_short_utf8_line(run.p, end, mode.ambiguous_wide, line)
+                   : measure_short_line(run.p, end, line));
     if (!short_line && !measure_long_line(run.p, end, line, mode))
       break;
     const std::size_t shift =
