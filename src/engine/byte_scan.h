@@ -1,6 +1,7 @@
-// Scans that find the next byte needing attention sixteen bytes at a time, so
-// that ordinary text is measured and copied in bulk. Every class they test
-// for is a class of the column model.
+// Scans that find the next byte needing attention sixteen bytes at a time,
+// and sorts of a line's bytes into bit masks of their kinds, with AVX2 where
+// the processor has it, so that ordinary text is measured and copied in bulk.
+// Every class they test for is a class of the column model.
 #pragma once
 
 #include "engine/column_model.h"
