@@ -63,6 +63,21 @@ template <class Mask> Mask bits_below(unsigned to) {
   return (Mask{1} << to) - 1;
 }
 
+// Calls `visit` with the index of each bit set in `m`, lowest first, while it
+// returns true; false when it stopped. Half by half for a wide mask, whose
+// lowest bit costs more than two narrow ones' and a branch besides.
+template <class Mask, class Visit> bool for_each_bit(Mask m, Visit&& visit) {
+  for (auto low = static_cast<std::uint64_t>(m); low != 0; low &= low - 1)
+    if (!visit(lowest_bit(low)))
+      return false;
+  if constexpr (sizeof(Mask) > sizeof(std::uint64_t)) {
+    for (auto high = static_cast<std::uint64_t>(m >> 64); high != 0; high &= high - 1)
+      if (!visit(64 + lowest_bit(high)))
+        return false;
+  }
+  return true;
+}
+
 // Which bytes of a line's first 64 or 128 bytes of UTF-8 text are of each
 // kind its fast measure needs.
 template <class Mask> struct utf8_line_kinds {
@@ -157,14 +172,10 @@ template <class Mask>
 int overstruck_column(Mask backspaces, Mask blanks, unsigned kept_end, unsigned stop) {
   int high_water = 0;
   int before = 0;
-  // Half by half: a wide mask's lowest bit costs more than two narrow ones'.
-  const auto rise = [&](std::uint64_t half, int from) {
-    for (; half != 0; half &= half - 1, ++before)
-      high_water = std::max(high_water, from + static_cast<int>(lowest_bit(half)) - 2 * before);
-  };
-  rise(static_cast<std::uint64_t>(backspaces), 0);
-  if constexpr (sizeof(Mask) > sizeof(std::uint64_t))
-    rise(static_cast<std::uint64_t>(backspaces >> 64), 64);
+  for_each_bit(backspaces, [&](unsigned at) {
+    high_water = std::max(high_water, static_cast<int>(at) - 2 * before++);
+    return true;
+  });
   const int column = static_cast<int>(stop) - 2 * static_cast<int>(count_bits(backspaces));
   const Mask trailing = blanks & bits_below<Mask>(stop) & ~bits_below<Mask>(kept_end);
   return std::max(column, high_water) - static_cast<int>(count_bits(trailing));

@@ -95,8 +95,7 @@ bool find_characters(const unsigned char* p, const utf8_line_kinds<Mask>& kinds,
   Mask continued = latin << 1 | ideographs << 1 | ideographs << 2;
   found.simple = latin | ideographs;
   found.total = count_bits(found.simple);
-  for (Mask rest = leads & ~found.simple; rest != 0; rest &= rest - 1) {
-    const unsigned at = lowest_bit(rest);
+  const bool well_formed = for_each_bit(leads & ~found.simple, [&](unsigned at) {
     char32_t code = 0;
     const int length = decode_utf8(p[at], p + at + 1, stop - at - 1, code);
     if (length <= 0 || is_control_code(code))
@@ -106,8 +105,9 @@ bool find_characters(const unsigned char* p, const utf8_line_kinds<Mask>& kinds,
     found.total += static_cast<std::size_t>(short_by);
     found.at[found.count] = static_cast<std::uint8_t>(at);
     found.shortfall[found.count++] = static_cast<std::int8_t>(short_by);
-  }
-  return continued == (high & kinds.continuations);
+    return true;
+  });
+  return well_formed && continued == (high & kinds.continuations);
 }
 
 // The column at byte `to` of a line's text from column `lead` at byte
