@@ -58,6 +58,11 @@ inline unsigned count_bits(wide_mask m) {
          count_bits(static_cast<std::uint64_t>(m >> 64));
 }
 
+// The wide mask of a line's first 64 bytes' bits, `low`, and its next 64's.
+inline wide_mask joined(std::uint64_t low, std::uint64_t high) {
+  return wide_mask{low} | wide_mask{high} << 64;
+}
+
 // Bits [0, to) of a mask, for `to` below its width.
 template <class Mask> Mask bits_below(unsigned to) {
   return (Mask{1} << to) - 1;
@@ -101,13 +106,10 @@ inline line_kinds<std::uint64_t> line_kinds_of(const byte_kinds& k) {
 }
 
 inline line_kinds<wide_mask> line_kinds_of(const byte_kinds& first, const byte_kinds& second) {
-  const auto join = [](std::uint64_t low, std::uint64_t high) {
-    return wide_mask{low} | wide_mask{high} << 64;
-  };
-  return {join(first.special, second.special),
-          join(first.tabs, second.tabs),
-          join(first.blanks, second.blanks),
-          join(first.backspaces, second.backspaces),
+  return {joined(first.special, second.special),
+          joined(first.tabs, second.tabs),
+          joined(first.blanks, second.blanks),
+          joined(first.backspaces, second.backspaces),
           {}};
 }
 
@@ -117,12 +119,9 @@ template <class Mask> utf8_line_kinds<Mask> utf8_kinds_of(const unsigned char* p
     return {first.continuations, first.latin_leads, first.ideograph_leads};
   } else {
     const utf8_byte_kinds second = sort_64_utf8_bytes(p + 64);
-    const auto join = [](std::uint64_t low, std::uint64_t high) {
-      return wide_mask{low} | wide_mask{high} << 64;
-    };
-    return {join(first.continuations, second.continuations),
-            join(first.latin_leads, second.latin_leads),
-            join(first.ideograph_leads, second.ideograph_leads)};
+    return {joined(first.continuations, second.continuations),
+            joined(first.latin_leads, second.latin_leads),
+            joined(first.ideograph_leads, second.ideograph_leads)};
   }
 }
 

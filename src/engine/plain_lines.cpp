@@ -406,17 +406,14 @@ inline short_kinds<std::uint64_t> narrow(const short_line_kinds& k) {
 }
 
 inline short_kinds<wide_mask> join(const short_line_kinds& first, const short_line_kinds& second) {
-  const auto both = [](std::uint64_t low, std::uint64_t high) {
-    return wide_mask{low} | wide_mask{high} << 64;
-  };
-  return {both(first.others, second.others),
-          both(first.tabs, second.tabs),
-          both(first.white, second.white),
-          both(first.backspaces, second.backspaces),
-          both(first.high, second.high),
-          {both(first.continuations, second.continuations),
-           both(first.latin_leads, second.latin_leads),
-           both(first.ideograph_leads, second.ideograph_leads)}};
+  return {joined(first.others, second.others),
+          joined(first.tabs, second.tabs),
+          joined(first.white, second.white),
+          joined(first.backspaces, second.backspaces),
+          joined(first.high, second.high),
+          {joined(first.continuations, second.continuations),
+           joined(first.latin_leads, second.latin_leads),
+           joined(first.ideograph_leads, second.ideograph_leads)}};
 }
 
 // The measures of a short line whose first byte that is no blank, printable
