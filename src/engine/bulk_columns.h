@@ -101,30 +101,6 @@ template <class Mask> struct line_kinds {
   utf8_line_kinds<Mask> utf8 = {}; // sorted for UTF-8 text only
 };
 
-inline line_kinds<std::uint64_t> line_kinds_of(const byte_kinds& k) {
-  return {k.special, k.tabs, k.blanks, k.backspaces, {}};
-}
-
-inline line_kinds<wide_mask> line_kinds_of(const byte_kinds& first, const byte_kinds& second) {
-  return {joined(first.special, second.special),
-          joined(first.tabs, second.tabs),
-          joined(first.blanks, second.blanks),
-          joined(first.backspaces, second.backspaces),
-          {}};
-}
-
-template <class Mask> utf8_line_kinds<Mask> utf8_kinds_of(const unsigned char* p) {
-  const utf8_byte_kinds first = sort_64_utf8_bytes(p);
-  if constexpr (sizeof(Mask) == sizeof(std::uint64_t)) {
-    return {first.continuations, first.latin_leads, first.ideograph_leads};
-  } else {
-    const utf8_byte_kinds second = sort_64_utf8_bytes(p + 64);
-    return {joined(first.continuations, second.continuations),
-            joined(first.latin_leads, second.latin_leads),
-            joined(first.ideograph_leads, second.ideograph_leads)};
-  }
-}
-
 // The column that `advance` reaches from `column` at byte `from` over bytes
 // [from, to), all blanks and printable characters but the tabs marked in
 // `tabs`: one loop step per tab, none per plain byte. `column` is not negative.

@@ -63,42 +63,6 @@ inline std::size_t copy_plain_prefix(unsigned char* dst, const unsigned char* sr
   return i;
 }
 
-// Which of 64 bytes are of the kinds a print line's layout depends on: bit i
-// stands for byte i.
-struct byte_kinds {
-  std::uint64_t special = 0; // not a blank or printable character (HT and line ends included)
-  std::uint64_t tabs = 0;
-  std::uint64_t blanks = 0;
-  std::uint64_t backspaces = 0;
-};
-
-// Sorts the 64 bytes at `p`, all of which must be readable.
-inline byte_kinds sort_64_bytes(const unsigned char* p) {
-  byte_kinds kinds;
-#if defined(__SSE2__)
-  const auto bits_equal = [](__m128i chunk, unsigned char c) {
-    return static_cast<std::uint64_t>(static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(static_cast<char>(c))))));
-  };
-  for (unsigned k = 0; k < 64; k += 16) {
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
-    kinds.special |= static_cast<std::uint64_t>(outside_plain(chunk)) << k;
-    kinds.tabs |= bits_equal(chunk, tab) << k;
-    kinds.blanks |= bits_equal(chunk, blank) << k;
-    kinds.backspaces |= bits_equal(chunk, backspace) << k;
-  }
-#else
-  for (unsigned k = 0; k < 64; ++k) {
-    const std::uint64_t bit = std::uint64_t{1} << k;
-    kinds.special |= is_plain(p[k]) ? 0 : bit;
-    kinds.tabs |= p[k] == tab ? bit : 0;
-    kinds.blanks |= p[k] == blank ? bit : 0;
-    kinds.backspaces |= p[k] == backspace ? bit : 0;
-  }
-#endif
-  return kinds;
-}
-
 // Which of 64 bytes are of the kinds that the measure of a short line needs:
 // bit i stands for byte i.
 struct short_line_kinds {
@@ -107,7 +71,9 @@ struct short_line_kinds {
   std::uint64_t white = 0; // blanks and tabs
   std::uint64_t backspaces = 0;
   std::uint64_t high = 0; // 128 or more
-  // Sorted in UTF-8 text only, as sort_64_utf8_bytes sorts them.
+  // Sorted in UTF-8 text only: continuation bytes, and the first bytes of
+  // two-byte sequences for U+00C0 to U+02FF and of three-byte ones for
+  // U+4000 to U+9FFF.
   std::uint64_t continuations = 0;
   std::uint64_t latin_leads = 0;
   std::uint64_t ideograph_leads = 0;
@@ -215,63 +181,6 @@ inline bool processor_has_avx2() {
   return false;
 }
 #endif
-
-// Which of the 64 bytes at `p` are 128 or more: parts of UTF-8 sequences, or
-// bytes that are rejected.
-inline std::uint64_t high_bytes(const unsigned char* p) {
-  std::uint64_t high = 0;
-#if defined(__SSE2__)
-  for (unsigned k = 0; k < 64; k += 16)
-    high |= static_cast<std::uint64_t>(static_cast<unsigned>(
-                _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k)))))
-            << k;
-#else
-  for (unsigned k = 0; k < 64; ++k)
-    high |= p[k] >= 0x80 ? std::uint64_t{1} << k : 0;
-#endif
-  return high;
-}
-
-// Which of 64 bytes of UTF-8 text are of the kinds its fast measure needs.
-struct utf8_byte_kinds {
-  std::uint64_t continuations = 0; // 0x80 to 0xBF
-  // First bytes of two-byte sequences for U+00C0 to U+02FF, Latin letters
-  // and spacing modifiers: one column each, though some are ambiguous.
-  std::uint64_t latin_leads = 0; // 0xC3 to 0xCB
-  // First bytes of three-byte sequences for U+4000 to U+9FFF, ideographs:
-  // two columns each.
-  std::uint64_t ideograph_leads = 0; // 0xE4 to 0xE9
-};
-
-// Sorts the 64 bytes at `p`, all of which must be readable.
-inline utf8_byte_kinds sort_64_utf8_bytes(const unsigned char* p) {
-  utf8_byte_kinds kinds;
-#if defined(__SSE2__)
-  // As signed bytes the high bytes are negative, in their order.
-  const auto bits_between = [](__m128i chunk, unsigned char low, unsigned char high) {
-    const __m128i above = _mm_cmpgt_epi8(chunk, _mm_set1_epi8(static_cast<char>(low - 1)));
-    const __m128i below = _mm_cmplt_epi8(chunk, _mm_set1_epi8(static_cast<char>(high + 1)));
-    return static_cast<std::uint64_t>(
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(above, below))));
-  };
-  for (unsigned k = 0; k < 64; k += 16) {
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
-    kinds.continuations |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(
-                               _mm_cmplt_epi8(chunk, _mm_set1_epi8(static_cast<char>(0xC0))))))
-                           << k;
-    kinds.latin_leads |= bits_between(chunk, 0xC3, 0xCB) << k;
-    kinds.ideograph_leads |= bits_between(chunk, 0xE4, 0xE9) << k;
-  }
-#else
-  for (unsigned k = 0; k < 64; ++k) {
-    const std::uint64_t bit = std::uint64_t{1} << k;
-    kinds.continuations |= is_continuation(p[k]) ? bit : 0;
-    kinds.latin_leads |= p[k] >= 0xC3 && p[k] <= 0xCB ? bit : 0;
-    kinds.ideograph_leads |= p[k] >= 0xE4 && p[k] <= 0xE9 ? bit : 0;
-  }
-#endif
-  return kinds;
-}
 
 // Index of the first byte of [p, p + n) equal to `a`, `b` or `c`, or `n`.
 inline std::size_t find_first_of(const unsigned char* p, std::size_t n, unsigned char a,

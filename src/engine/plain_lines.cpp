@@ -194,51 +194,6 @@ measure_sorted_line(const unsigned char* p, const unsigned char* end, const line
   return true;
 }
 
-// Measures a print line whose line end lies within the 128 bytes at `p`, 64
-// at a time, from a bit mask of each kind of byte there.
-[[gnu::always_inline]] inline bool measure_short_line(const unsigned char* p,
-                                                      const unsigned char* end, plain_line& line) {
-  if (end - p < static_cast<std::ptrdiff_t>(block))
-    return false;
-  const byte_kinds first = sort_64_bytes(p);
-  if ((first.special & ~first.tabs & ~first.backspaces) != 0)
-    return measure_sorted_line<false>(p, end, line_kinds_of(first), std::uint64_t{0}, false, line);
-  if (end - p < static_cast<std::ptrdiff_t>(2 * block))
-    return false;
-  return measure_sorted_line<false>(p, end, line_kinds_of(first, sort_64_bytes(p + block)),
-                                    wide_mask{0}, false, line);
-}
-
-// measure_short_line for UTF-8 text, where the bytes of 128 or more are no
-// stops: a line that meets one before any other stop is measured as UTF-8,
-// every other one as in byte mode. Kept apart from the byte-mode measure,
-// which it would slow down.
-[[gnu::always_inline]] inline bool measure_short_utf8_line(const unsigned char* p,
-                                                           const unsigned char* end,
-                                                           bool ambiguous_wide, plain_line& line) {
-  if (end - p < static_cast<std::ptrdiff_t>(block))
-    return false;
-  const byte_kinds first = sort_64_bytes(p);
-  const std::uint64_t stops = first.special & ~first.tabs & ~first.backspaces;
-  if (stops != 0 && p[lowest_bit(stops)] < 0x80)
-    return measure_sorted_line<false>(p, end, line_kinds_of(first), std::uint64_t{0}, false, line);
-  const std::uint64_t high = stops != 0 ? high_bytes(p) : 0;
-  if ((stops & ~high) != 0) {
-    line_kinds<std::uint64_t> kinds = line_kinds_of(first);
-    kinds.utf8 = utf8_kinds_of<std::uint64_t>(p);
-    return measure_sorted_line<true>(p, end, kinds, high, ambiguous_wide, line);
-  }
-  if (end - p < static_cast<std::ptrdiff_t>(2 * block))
-    return false;
-  line_kinds<wide_mask> kinds = line_kinds_of(first, sort_64_bytes(p + block));
-  const wide_mask more_stops = kinds.special & ~kinds.tabs & ~kinds.backspaces;
-  if (high == 0 && more_stops != 0 && p[lowest_bit(more_stops)] < 0x80)
-    return measure_sorted_line<false>(p, end, kinds, wide_mask{0}, false, line);
-  const wide_mask all_high = wide_mask{high} | wide_mask{high_bytes(p + block)} << 64;
-  kinds.utf8 = utf8_kinds_of<wide_mask>(p);
-  return measure_sorted_line<true>(p, end, kinds, all_high, ambiguous_wide, line);
-}
-
 // Measures a longer plain print line at `p`, as the print-line reader would:
 // `lead` from the leading run, `extent` from the last non-blank once trailing
 // blanks are trimmed. In UTF-8 text it steps over each character by its
@@ -522,6 +477,34 @@ measure_other_line(const unsigned char* p, const unsigned char* end, const short
              : measure_sorted_line<true>(p, end, sorted, kinds.high, mode.ambiguous_wide, line);
 }
 
+// Whether a line end may lie among the bytes `kinds` sorts, in the text mode
+// `mode`: a byte that stops the measure, as no backspace stops it, nor a byte
+// of 128 or more in UTF-8 text.
+template <class Kinds> bool has_stop(const Kinds& kinds, text_mode mode) {
+  return (kinds.others & ~kinds.backspaces & ~(mode.utf8 ? kinds.high : decltype(kinds.high){0})) !=
+         0;
+}
+
+// Measures, as the print-line reader would, a plain print line whose line
+// end lies within the 128 bytes at `p`, 64 at a time, in the text mode
+// `mode`: one near the end of the buffered bytes, which the short-line loop
+// leaves, or one the output buffer had no room for.
+bool measure_short_line(const unsigned char* p, const unsigned char* end, text_mode mode,
+                        plain_line& line) {
+  if (end - p < static_cast<std::ptrdiff_t>(block))
+    return false;
+  const auto sort = [mode](const unsigned char* at) {
+    return mode.utf8 ? sort_short_line<true>(at) : sort_short_line<false>(at);
+  };
+  const short_line_kinds first = sort(p);
+  if (has_stop(first, mode))
+    return measure_other_line(p, end, narrow(first), mode, line);
+  if (end - p < static_cast<std::ptrdiff_t>(2 * block))
+    return false;
+  const short_kinds<wide_mask> both = join(first, sort(p + block));
+  return has_stop(both, mode) && measure_other_line(p, end, both, mode, line);
+}
+
 // Centres, as centre_short_line does, a line that measure_other_line takes:
 // null when it takes none.
 template <class Mask>
@@ -558,13 +541,11 @@ with_short_kinds(const unsigned char* p, text_mode mode, bool wide_vectors, bool
 #endif
     return mode.utf8 ? sort_short_line<true>(at) : sort_short_line<false>(at);
   };
-  // Bytes of 128 or more stop the measure in byte mode only.
-  const std::uint64_t high_stops = mode.utf8 ? 0 : ~std::uint64_t{0};
   const short_line_kinds first = sort(p);
-  if ((first.others & ~first.backspaces & (~first.high | high_stops)) != 0)
+  if (has_stop(first, mode))
     return use(narrow(first));
   const short_kinds<wide_mask> both = join(first, sort(p + block));
-  longer = (both.others & ~both.backspaces & (~both.high | high_stops)) == 0;
+  longer = !has_stop(both, mode);
   return longer ? nullptr : use(both);
 }
 
@@ -671,9 +652,7 @@ bool store_plain_line(input_stream& in, const option_settings& settings, char* t
   // A longer line, or one near the end of the buffered bytes.
   if (longer || near_end) {
     plain_line line;
-    const bool short_line =
-        near_end && (mode.utf8 ? measure_short_utf8_line(p, end, mode.ambiguous_wide, line)
-                               : measure_short_line(p, end, line));
+    const bool short_line = near_end && measure_short_line(p, end, mode, line);
     if (short_line || measure_long_line(p, end, line, mode))
       next = store_measured_line(line, out, stored);
   }
@@ -704,9 +683,7 @@ std::uint64_t centre_plain_lines(input_stream& in, output_stream& out,
     // output buffer has no room for.
     plain_line line;
     const bool short_line =
-        run.stopped != stop::longer &&
-        (mode.utf8 ? measure_short_utf8_line(run.p, end, mode.ambiguous_wide, line)
-                   : measure_short_line(run.p, end, line));
+        run.stopped != stop::longer && measure_short_line(run.p, end, mode, line);
     if (!short_line && !measure_long_line(run.p, end, line, mode))
       break;
     const std::size_t shift =
