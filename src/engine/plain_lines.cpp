@@ -279,22 +279,33 @@ measure_sorted_line(const unsigned char* p, const unsigned char* end, const line
   return true;
 }
 
-// Copies [text, stored_end) with every tab expanded to blanks by its column.
-unsigned char* copy_expanded(unsigned char* out, const plain_line& line) {
-  auto at = static_cast<unsigned>(line.text - line.start);
-  std::size_t column = line.lead;
-  std::size_t k = 0;
-  for (wide_mask tabs = line.tabs; tabs != 0; tabs &= tabs - 1) {
-    const unsigned tab_at = lowest_bit(tabs);
-    out = copy_text(out, line.start + at, tab_at - at);
+// Copies [text, kept_end) of the line at `p` to `out` with each of its
+// `inner_tabs` expanded to blanks by its column, from column `lead` at
+// `text`, or, where columns are not bytes, by the `known_blanks` of each in
+// order; returns the end of the copy.
+template <class Mask>
+[[gnu::always_inline]] inline unsigned char*
+copy_with_tabs(unsigned char* out, const unsigned char* p, unsigned text, unsigned kept_end,
+               Mask inner_tabs, std::size_t lead, const std::uint8_t* known_blanks = nullptr) {
+  unsigned at = text;
+  std::size_t column = lead;
+  for (; inner_tabs != 0; inner_tabs &= inner_tabs - 1) {
+    const unsigned tab_at = lowest_bit(inner_tabs);
+    out = copy_text(out, p + at, tab_at - at);
     column += tab_at - at;
-    const std::size_t blanks = line.tab_blanks_known ? line.tab_blanks[k++] : tab_advance(column);
+    const std::size_t blanks = known_blanks != nullptr ? *known_blanks++ : tab_advance(column);
     out = fill_blanks(out, blanks);
     column += blanks;
     at = tab_at + 1;
   }
-  return copy_text(out, line.start + at,
-                   static_cast<std::size_t>(line.stored_end - line.start) - at);
+  return copy_text(out, p + at, kept_end - at);
+}
+
+// Copies [text, stored_end) with every tab expanded to blanks by its column.
+unsigned char* copy_expanded(unsigned char* out, const plain_line& line) {
+  return copy_with_tabs(out, line.start, static_cast<unsigned>(line.text - line.start),
+                        static_cast<unsigned>(line.stored_end - line.start), line.tabs, line.lead,
+                        line.tab_blanks_known ? line.tab_blanks : nullptr);
 }
 
 // Writes the line centred at `out`, as write_centred writes its stored form:
@@ -323,27 +334,6 @@ struct centring_run {
   // Why centre_short_lines left the next line.
   enum class stop { most, near_end, longer, no_room, not_plain } stopped = stop::most;
 };
-
-// Copies [text, kept_end) of the line at `p` to `out` with each of its
-// `inner_tabs` expanded to blanks by its column, from column `lead` at
-// `text`; returns the end of the copy.
-template <class Mask>
-[[gnu::always_inline]] inline unsigned char*
-copy_with_tabs(unsigned char* out, const unsigned char* p, unsigned text, unsigned kept_end,
-               Mask inner_tabs, std::size_t lead) {
-  unsigned at = text;
-  std::size_t column = lead;
-  for (; inner_tabs != 0; inner_tabs &= inner_tabs - 1) {
-    const unsigned tab_at = lowest_bit(inner_tabs);
-    out = copy_text(out, p + at, tab_at - at);
-    column += tab_at - at;
-    const std::size_t blanks = tab_advance(column);
-    out = fill_blanks(out, blanks);
-    column += blanks;
-    at = tab_at + 1;
-  }
-  return copy_text(out, p + at, kept_end - at);
-}
 
 // The kinds of a short line's first 64 or 128 bytes.
 template <class Mask> struct short_kinds {
