@@ -416,7 +416,7 @@ copy_short_text(unsigned char* out, const unsigned char* p, const short_text<Mas
     return copy_with_tabs(out, p, line.leading, line.kept_end, line.inner_tabs, lead);
   if constexpr (sizeof(Mask) == sizeof(std::uint64_t)) {
     // The text lies within the block.
-    std::memcpy(out, p + line.leading, copy_block);
+    copy_one_block(out, p + line.leading);
     return out + line.width;
   } else {
     return copy_text(out, p + line.leading, line.width);
