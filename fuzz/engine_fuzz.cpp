@@ -150,8 +150,13 @@ run_result run_input(std::string_view raw, std::size_t read_size, const option_s
   rewrite(output_fd, {});
   midline::attach_output(output, output_fd);
   run_result result{{}, {}, start};
-  midline::run_schedule(input, output, result.settings, counting_sink(result.warnings),
-                        {.bulk_path = bulk_path, .wide_vectors = wide_vectors});
+  const midline::schedule_result taken =
+      midline::run_schedule(input, output, start, counting_sink(result.warnings),
+                            {.bulk_path = bulk_path, .wide_vectors = wide_vectors});
+  if (taken.indent_taken) {
+    result.settings.indent = taken.indent;
+    result.settings.indent_from_text = false;
+  }
   midline::flush_output(output);
   if (short_reads)
     close(fd);

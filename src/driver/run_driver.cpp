@@ -131,8 +131,12 @@ void process_stream() {
   if (settings.fit_terminal)
     if (const std::int16_t width = terminal_width(); width > 0)
       settings.width = width;
-  run_schedule(input, output, settings, warnings.sink(), options);
+  const schedule_result result = run_schedule(input, output, settings, warnings.sink(), options);
   settings.width = chosen_width;
+  if (result.indent_taken) {
+    settings.indent = result.indent;
+    settings.indent_from_text = false;
+  }
   report_read_error();
   if (from_stdin)
     rewind_input(input);

@@ -173,13 +173,14 @@ void pass_byte_order_mark(input_stream& in, output_stream& out, const option_set
 
 } // namespace
 
-void run_schedule(input_stream& in, output_stream& out, option_settings& settings,
-                  const warning_sink& warnings, const engine_options& options) {
-  schedule s{in, out, settings, warnings, options, options.wide_vectors && processor_has_avx2(),
-             {}};
+schedule_result run_schedule(input_stream& in, output_stream& out, const option_settings& settings,
+                             const warning_sink& warnings, const engine_options& options) {
+  option_settings taken = settings;
+  schedule s{in, out, taken, warnings, options, options.wide_vectors && processor_has_avx2(), {}};
   pass_byte_order_mark(in, out, settings);
   if (copy_head(s) && centre_range(s))
     copy_tail(in, out);
+  return {settings.indent_from_text && !taken.indent_from_text, taken.indent};
 }
 
 } // namespace midline

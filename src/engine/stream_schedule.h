@@ -8,6 +8,8 @@
 #include "engine/text_output.h"
 #include "engine/warning_sink.h"
 
+#include <cstdint>
+
 namespace midline {
 
 // How the engine goes about its work; what it writes is the same either way.
@@ -21,11 +23,17 @@ struct engine_options {
   bool wide_vectors = true;
 };
 
+// What an input leaves for the inputs after it.
+struct schedule_result {
+  // `settings.indent_from_text` was on and a line gave its lead as the margin.
+  bool indent_taken = false;
+  std::int16_t indent = 0; // that margin
+};
+
 // Processes `in` from its current position to its end, or until `out` fails,
 // writing to `out` and reporting dropped characters to `warnings`. Each call
-// begins with fresh readers; it neither rewinds nor closes the input. May
-// change `settings.indent` and turn off `settings.indent_from_text`.
-void run_schedule(input_stream& in, output_stream& out, option_settings& settings,
-                  const warning_sink& warnings, const engine_options& options);
+// begins with fresh readers; it neither rewinds nor closes the input.
+schedule_result run_schedule(input_stream& in, output_stream& out, const option_settings& settings,
+                             const warning_sink& warnings, const engine_options& options);
 
 } // namespace midline

@@ -83,7 +83,14 @@ protected:
 
   int read_raw() { return read_raw_line(input, line); }
 
-  void schedule() { run_schedule(input, output, settings, warnings_->sink(), options); }
+  // Runs the schedule; a margin taken from the text holds for the inputs after.
+  void schedule() {
+    const schedule_result result = run_schedule(input, output, settings, warnings_->sink(), options);
+    if (result.indent_taken) {
+      settings.indent = result.indent;
+      settings.indent_from_text = false;
+    }
+  }
 
   // The text the last read left in the print-line record.
   std::string stored() const { return {line.line_buffer, line.line_length}; }
