@@ -20,12 +20,12 @@
 //               (as also for an input over 64 KiB)
 //   the rest    the first input, then the second
 
+#include "engine/columns/text_units.h"
+#include "engine/io/text_input.h"
+#include "engine/io/text_output.h"
 #include "engine/print_line.h"
+#include "engine/schedule/stream_schedule.h"
 #include "engine/settings.h"
-#include "engine/stream_schedule.h"
-#include "engine/text_input.h"
-#include "engine/text_output.h"
-#include "engine/text_units.h"
 #include "engine/warning_sink.h"
 
 #include <algorithm>

@@ -6,9 +6,9 @@
 #include "driver/stderr_warnings.h"
 #include "driver/terminal_width.h"
 #include "driver/version.h"
-#include "engine/stream_schedule.h"
-#include "engine/text_input.h"
-#include "engine/text_output.h"
+#include "engine/io/text_input.h"
+#include "engine/io/text_output.h"
+#include "engine/schedule/stream_schedule.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -3,7 +3,7 @@
 // whatever output came before them has been written out.
 #pragma once
 
-#include "engine/text_output.h"
+#include "engine/io/text_output.h"
 #include "engine/warning_sink.h"
 
 #include <cstdio>

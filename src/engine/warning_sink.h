@@ -9,7 +9,7 @@ struct warning_sink {
   void* context = nullptr;
   // A byte outside the accepted set was dropped.
   void (*char_ignored)(void* context, unsigned char c) = nullptr;
-  // A character did not fit in the line buffer: the print line ends before it.
+  // A line is too long to hold: it is written as it came, not centred.
   void (*line_overflow)(void* context) = nullptr;
   // A block grew past what may be held: it is centred in parts. Once an input.
   void (*block_too_long)(void* context) = nullptr;

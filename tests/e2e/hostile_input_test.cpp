@@ -100,7 +100,7 @@ TEST_F(binary_file, copied_as_text_mode_delivers_it) {
   EXPECT_TRUE(r.out == text_mode(bytes_));
 }
 
-TEST(huge_line, passes_whole_in_pieces_of_1023) {
+TEST(huge_line, passes_through_whole_after_one_message) {
   constexpr std::size_t length = 5'000'000;
   std::string line;
   for (std::size_t i = 0; i < length; ++i)
@@ -108,14 +108,8 @@ TEST(huge_line, passes_whole_in_pieces_of_1023) {
   sandbox box;
   box.write("f", line + "\n");
 
-  // Each print line takes 1023 characters; the one that does not fit comes
-  // with a message and begins the next. The last piece is too wide to centre,
-  // so the line comes out whole.
-  std::string messages;
-  std::size_t left = length;
-  for (; left >= 1023; left -= 1023)
-    messages += overflow;
-  ASSERT_GT(left, 65u);
+  // Too long to hold: one message, and the line as it came.
+  const std::string messages = overflow;
   const std::string expected = line + "\n";
 
   const outcome centring = run(box, {.argv = {"midline", "f"}});

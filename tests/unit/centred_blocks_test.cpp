@@ -21,15 +21,16 @@ void PrintTo(const block_case& c, std::ostream* os) {
 
 class block_table : public engine_test, public ::testing::WithParamInterface<block_case> {};
 
-// Each case is centred with the bulk path on and off: they must agree.
+// Each case is centred with the vector classification on and off: they must
+// agree.
 TEST_P(block_table, centres_each_block_as_one) {
   const block_case& c = GetParam();
-  for (const bool bulk : {true, false}) {
-    SCOPED_TRACE(bulk ? "bulk path" : "line by line");
+  for (const bool vectors : {true, false}) {
+    SCOPED_TRACE(vectors ? "vectors" : "byte by byte");
     settings = c.extra;
     settings.width = 20;
     settings.block_mode = c.mode;
-    options.bulk_path = bulk;
+    options.vector_classification = vectors;
     const int out = memory_file({});
     attach_output(output, out);
     feed(c.input);
@@ -116,8 +117,8 @@ TEST_F(engine_test, block_of_more_than_a_mebibyte_is_centred_in_parts) {
   settings.width = 20;
   settings.block_mode = option_settings::blocks::whole_range;
   const std::string body(998, 'a');
-  // 1001 stored bytes a line: 1047 lines fit in a block, the 1048th starts
-  // the next.
+  // 1001 bytes a line: 1047 lines fit in a block, the 1048th starts the
+  // next.
   feed(body + "aa\n" + repeated("  " + body + "\n", 2099));
   schedule();
   const std::string out = written();

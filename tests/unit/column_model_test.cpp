@@ -1,40 +1,20 @@
-// The column model as plain values: bytes of one print line in, the stored
-// text and its measures out, with no input, output or warnings; and the bulk
-// path's closed forms, which must give what folding the model gives.
-#include "engine/bulk_columns.h"
-#include "engine/column_model.h"
-#include "engine/print_line.h"
+// The column model as plain values: bytes of one print line in, the text
+// written unmoved and its measures out, with no input or warnings; and the
+// vector classification, which must give what the byte loop gives.
+#include "engine/columns/byte_classify.h"
+#include "engine/columns/column_model.h"
+
+#include "engine_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace midline {
 namespace {
-
-// Lays the accepted bytes of one print line into a record by the model.
-print_line fold(const std::string& bytes) {
-  print_line line;
-  line_builder b(line, option_settings{});
-  begin_segment(b);
-  bool closed = false;
-  for (const char ch : bytes) {
-    const auto c = static_cast<unsigned char>(ch);
-    closed = ends_segment(c);
-    if (!closed) {
-      take(b, c);
-      continue;
-    }
-    close_segment(b, c);
-    if (c == carriage_return)
-      begin_segment(b);
-  }
-  if (!closed || bytes.back() == carriage_return)
-    close_segment(b, 0);
-  return line;
-}
 
 struct model_case {
   std::string name;
@@ -52,9 +32,8 @@ class column_model : public testing::TestWithParam<model_case> {};
 
 TEST_P(column_model, stores_and_measures) {
   const model_case& c = GetParam();
-  const print_line line = fold(c.bytes);
-  EXPECT_EQ(std::string(line.line_buffer, line.line_length), c.stored);
-  EXPECT_EQ(line.line_buffer[line.line_length], '\0');
+  const test_support::measured_line line = test_support::measure_bytes(c.bytes);
+  EXPECT_EQ(line.stored, c.stored);
   EXPECT_EQ(line.lead, c.lead);
   EXPECT_EQ(line.extent, c.extent);
 }
@@ -115,69 +94,30 @@ TEST(column_model_rules, byte_classes) {
     EXPECT_EQ(classify(c.c), c.k) << "byte " << static_cast<int>(c.c);
 }
 
-// Bytes drawn from `alphabet`, up to 127 of them: in the bulk path the line
-// end follows them within 128 bytes.
-std::string draw_bytes(std::mt19937& draw, const std::string& alphabet) {
-  const auto n = std::uniform_int_distribution<std::size_t>(1, 127)(draw);
-  std::string bytes;
-  for (std::size_t i = 0; i < n; ++i)
-    bytes += alphabet[std::uniform_int_distribution<std::size_t>(0, alphabet.size() - 1)(draw)];
-  return bytes;
-}
-
-wide_mask mask_of(const std::string& bytes, char c) {
-  wide_mask m = 0;
-  for (std::size_t i = 0; i < bytes.size(); ++i)
-    m |= bytes[i] == c ? wide_mask{1} << i : 0;
-  return m;
-}
-
-TEST(closed_forms, column_after_folds_advance) {
+// Every classification the vectors make is the one the byte loop makes, at
+// every length and offset, so that the ends of vectors are covered too.
+TEST(byte_classification, vectors_agree_with_the_byte_loop) {
   std::mt19937 draw(9);
+  const std::string alphabet = std::string("ab ~\t\b\r\n\f\x1a\x1b\x7f\x80\xff", 14) + '\0';
+  std::vector<vector_width> widths = {vector_width::narrow};
+  if (processor_has_avx2())
+    widths.push_back(vector_width::wide);
   for (int round = 0; round < 20000; ++round) {
-    const std::string bytes = draw_bytes(draw, "ab \t\t");
-    const auto from = std::uniform_int_distribution<unsigned>(0, 10)(draw) %
-                      static_cast<unsigned>(bytes.size() + 1);
-    const auto start = std::uniform_int_distribution<std::int16_t>(0, 40)(draw);
-    segment_columns s{start, 0};
-    for (std::size_t i = from; i < bytes.size(); ++i)
-      advance(s, static_cast<unsigned char>(bytes[i]));
-    const wide_mask tabs = mask_of(bytes, '\t') & ~bits_below<wide_mask>(from);
-    ASSERT_EQ(column_after(tabs, from, static_cast<unsigned>(bytes.size()),
-                           static_cast<std::size_t>(start)),
-              static_cast<std::size_t>(s.column))
-        << testing::PrintToString(bytes) << " from byte " << from << ", column " << start;
-  }
-}
-
-TEST(closed_forms, lead_column_folds_advance) {
-  std::mt19937 draw(10);
-  // Few tabs among many blanks, so that runs of eight blanks before a tab,
-  // which the closed form leaves to the loop, come up too.
-  for (const std::string alphabet : {" \t", "       \t"}) {
-    for (int round = 0; round < 20000; ++round) {
-      const std::string bytes = draw_bytes(draw, alphabet);
-      segment_columns s{0, 0};
-      for (const char c : bytes)
-        advance(s, static_cast<unsigned char>(c));
-      ASSERT_EQ(lead_column(mask_of(bytes, '\t'), mask_of(bytes, ' '),
-                            static_cast<unsigned>(bytes.size())),
-                static_cast<std::size_t>(s.column))
+    // Mostly plain, so that runs cross many vectors before they stop.
+    const auto n = std::uniform_int_distribution<std::size_t>(0, 100)(draw);
+    std::string bytes;
+    for (std::size_t i = 0; i < n; ++i)
+      bytes +=
+          std::uniform_int_distribution<int>(0, 30)(draw) != 0
+              ? 'a'
+              : alphabet[std::uniform_int_distribution<std::size_t>(0, alphabet.size() - 1)(draw)];
+    const auto* const p = reinterpret_cast<const unsigned char*>(bytes.data());
+    for (const vector_width w : widths) {
+      ASSERT_EQ(plain_prefix(p, n, w), plain_prefix(p, n, vector_width::none))
+          << testing::PrintToString(bytes);
+      ASSERT_EQ(line_end_prefix(p, n, w), line_end_prefix(p, n, vector_width::none))
           << testing::PrintToString(bytes);
     }
-  }
-}
-
-TEST(closed_forms, overstruck_column_folds_advance_close_and_trim) {
-  std::mt19937 draw(11);
-  for (int round = 0; round < 20000; ++round) {
-    const std::string bytes = draw_bytes(draw, "ab _  \b\b\b");
-    const std::size_t last_kept = bytes.find_last_not_of(" \b");
-    const unsigned kept_end =
-        last_kept == std::string::npos ? 0 : static_cast<unsigned>(last_kept) + 1;
-    const int column = overstruck_column(mask_of(bytes, '\b'), mask_of(bytes, ' '), kept_end,
-                                         static_cast<unsigned>(bytes.size()));
-    ASSERT_EQ(std::max(column, 0), fold(bytes).extent) << testing::PrintToString(bytes);
   }
 }
 

@@ -1,16 +1,15 @@
-// A clean engine for every test: its own input, output, settings and
-// print-line record, input fed through a real file descriptor, output and
-// warnings caught.
+// A clean engine for every test: its own input, output and settings, input
+// fed through a real file descriptor, output and warnings caught; and a line
+// measured and written unmoved, as plain values.
 #pragma once
 
 #include "driver/stderr_warnings.h"
-#include "engine/print_line.h"
-#include "engine/print_line_reader.h"
-#include "engine/raw_line_reader.h"
+#include "engine/io/text_input.h"
+#include "engine/io/text_output.h"
+#include "engine/measure/line_emit.h"
+#include "engine/measure/line_measure.h"
+#include "engine/schedule/stream_schedule.h"
 #include "engine/settings.h"
-#include "engine/stream_schedule.h"
-#include "engine/text_input.h"
-#include "engine/text_output.h"
 
 #include "support/capture.h"
 
@@ -49,6 +48,49 @@ inline ::testing::AssertionResult same_bytes(const std::string& actual,
          << " instead of " << near(expected);
 }
 
+// A line's measures and its text written unmoved: what the measure makes of it.
+struct measured_line {
+  std::int32_t lead = 0;
+  std::int32_t extent = 0;
+  std::string stored;
+};
+
+// Writes a measured line unmoved and returns the bytes.
+inline std::string unmoved(const line_view& line, const line_measure& m, const text_mode& mode,
+                           vector_width vectors) {
+  const int fd = memory_file({});
+  const auto out = std::make_unique<output_stream>();
+  attach_output(*out, fd);
+  emit_line(line, m, mode, vectors, 0, 0, *out);
+  flush_output(*out);
+  std::string text = file_contents(fd);
+  close(fd);
+  return text;
+}
+
+// A view of `bytes` as one line: a LF, CR LF or FF at their end is its line
+// end, and nothing is known to be plain.
+inline line_view view_of(const std::string& bytes) {
+  const auto* const begin = reinterpret_cast<const unsigned char*>(bytes.data());
+  const unsigned char* const next = begin + bytes.size();
+  const unsigned char* end = next;
+  if (!bytes.empty() && ends_print_line(static_cast<unsigned char>(bytes.back()))) {
+    --end;
+    if (bytes.back() == '\n' && end > begin && end[-1] == carriage_return)
+      --end;
+  }
+  return {begin, end, next, begin};
+}
+
+// Measures the one line `bytes` holds, reporting nothing.
+inline measured_line measure_bytes(const std::string& bytes, const text_mode& mode = {},
+                                   vector_width vectors = vector_width::narrow) {
+  const warning_sink quiet{nullptr, [](void*, unsigned char) {}, [](void*) {}, [](void*) {}};
+  const line_view line = view_of(bytes);
+  const line_measure m = measure_line(line, mode, vectors, quiet);
+  return {m.lead, m.extent, unmoved(line, m, mode, vectors)};
+}
+
 class engine_test : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -79,21 +121,33 @@ protected:
     attach_input(input, input_fds_.back());
   }
 
-  int read_line() { return read_print_line(input, line, settings, warnings_->sink()); }
-
-  int read_raw() { return read_raw_line(input, line); }
+  // Finds and measures the next print line as the centring phase does, into
+  // `line`. Returns its extent, or -1 when the input holds no further one (a
+  // last line with nothing visible is none, and a line too long to hold
+  // neither). The line is taken from the input.
+  int read_line() {
+    line_view view;
+    if (find_line(input, view, vector_width::narrow) != line_found::line)
+      return -1;
+    const text_mode mode = text_mode_of(settings);
+    const line_measure m = measure_line(view, mode, vector_width::narrow, warnings_->sink());
+    line = {m.lead, m.extent, unmoved(view, m, mode, vector_width::narrow)};
+    take_line(input, view);
+    return !has_line_end(view) && !m.visible ? -1 : m.extent;
+  }
 
   // Runs the schedule; a margin taken from the text holds for the inputs after.
   void schedule() {
-    const schedule_result result = run_schedule(input, output, settings, warnings_->sink(), options);
+    const schedule_result result =
+        run_schedule(input, output, settings, warnings_->sink(), options);
     if (result.indent_taken) {
       settings.indent = result.indent;
       settings.indent_from_text = false;
     }
   }
 
-  // The text the last read left in the print-line record.
-  std::string stored() const { return {line.line_buffer, line.line_length}; }
+  // The text of the line read last, written unmoved.
+  std::string stored() const { return line.stored; }
 
   // Everything written to the output so far.
   std::string written() {
@@ -109,8 +163,9 @@ protected:
 
   option_settings settings;
   engine_options options;
-  print_line line;
-  input_stream input;
+  measured_line line;
+  std::unique_ptr<input_stream> input_owner = std::make_unique<input_stream>();
+  input_stream& input = *input_owner;
   output_stream output;
 
 private:

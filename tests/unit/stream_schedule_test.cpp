@@ -1,5 +1,5 @@
 // The stream schedule: head copy, centring phase and tail copy over one input,
-// the raw-line reader's pieces, and what one input leaves for the next.
+// and what one input leaves for the next.
 #include "engine_fixture.h"
 
 #include <array>
@@ -9,8 +9,8 @@ namespace {
 
 using namespace std::string_literals;
 
-const std::string overflow = "midline: line overflow!\n";
-const std::string full(line_limit, 'a');
+// The longest line that was ever cut, now whole: too wide to centre.
+const std::string full(1023, 'a');
 
 struct schedule_case {
   std::string name;
@@ -165,54 +165,22 @@ INSTANTIATE_TEST_SUITE_P(
                                  "cd\r\nt1\r\nt2",
                       .first_line = 3,
                       .line_count = 2},
-        schedule_case{.name = "cr_lf_after_the_limit_comes_back_whole",
+        schedule_case{.name = "cr_lf_after_1023_characters_stays_with_its_line",
                       .input = full + "\r\nb\r\n",
-                      .written = full + "\r\n" + spaces(32) + "b\r\n",
-                      .errors = overflow},
-        schedule_case{.name = "cr_lf_after_the_limit_goes_to_the_tail_whole",
+                      .written = full + "\r\n" + spaces(32) + "b\r\n"},
+        schedule_case{.name = "line_of_1023_characters_counts_once",
                       .input = full + "\r\nb\r\n",
                       .written = full + "\r\nb\r\n",
-                      .line_count = 1,
-                      .errors = overflow},
+                      .line_count = 1},
         schedule_case{
             .name = "bs_x_last_in_input_written_unchanged", .input = "\bX", .written = "\bX"},
         schedule_case{.name = "blanks_last_in_input_not_written",
                       .input = "a\n  \t\b",
                       .written = spaces(32) + "a\n"},
-        schedule_case{.name = "limit_carries_lf_into_the_next_print_line",
+        schedule_case{.name = "line_of_1023_characters_keeps_its_lf",
                       .input = full + "\nb\n",
-                      .written = full + "\n" + spaces(32) + "b\n",
-                      .errors = overflow},
-        schedule_case{.name = "limit_carries_lf_into_the_tail_copy",
-                      .input = full + "\nb\n",
-                      .written = full + "\nb\n",
-                      .line_count = 1,
-                      .errors = overflow}),
+                      .written = full + "\n" + spaces(32) + "b\n"}),
     [](const auto& info) { return info.param.name; });
-
-struct piece {
-  int result;
-  std::string stored;
-};
-
-TEST_F(engine_test, raw_line_reader_delivers_pieces_of_at_most_1023) {
-  feed(std::string(2000, 'x') + "\n" + full + "\n" + "a\0b\n"s + "end");
-  const piece pieces[] = {{'x', std::string(1023, 'x')},
-                          {'\n', std::string(977, 'x') + "\n"},
-                          {'a', full},
-                          {'\n', "\n"},
-                          {'\n', "a\0b\n"s},
-                          {'d', "end"}};
-  for (const piece& want : pieces) {
-    EXPECT_EQ(read_raw(), want.result);
-    EXPECT_EQ(stored(), want.stored);
-    EXPECT_EQ(line.line_buffer[line.line_length], '\0');
-  }
-  feed("more\n"); // the pending end answers without reading
-  EXPECT_EQ(read_raw(), -1);
-  EXPECT_EQ(read_raw(), '\n');
-  EXPECT_EQ(stored(), "more\n");
-}
 
 TEST_F(engine_test, indent_from_text_applies_to_the_line_that_sets_it) {
   settings.indent_from_text = true;
@@ -237,8 +205,8 @@ TEST_F(engine_test, explicit_line_count_centres_at_most_that_many) {
 
 // The CR of the last line but one is the last byte of the first read of the
 // input, its LF the first byte of the second.
-constexpr std::size_t lines_before = (input_buffer_size - 4) / 4;
-static_assert(lines_before * 4 + 3 == input_buffer_size - 1);
+constexpr std::size_t lines_before = (read_size - 4) / 4;
+static_assert(lines_before * 4 + 3 == read_size - 1);
 
 std::string straddling_input() {
   return repeated("abc\n", lines_before) + "xyz\r\nend\n";
@@ -263,40 +231,22 @@ INSTANTIATE_TEST_SUITE_P(cr_lf_across_a_refill, schedule_phases,
                                                          .line_count = 0}),
                          [](const auto& info) { return info.param.name; });
 
-TEST_F(engine_test, each_input_begins_with_the_print_line_end_clear) {
+TEST_F(engine_test, each_input_begins_afresh_after_a_last_line_without_end) {
   settings.line_count = 1;
-  feed("hello"); // its last print line leaves the end pending
+  feed("hello");
   schedule();
   feed("x\ny\n");
   schedule();
   EXPECT_EQ(written(), spaces(30) + "hello" + spaces(32) + "x\ny\n");
 }
 
-TEST_F(engine_test, each_input_begins_with_the_raw_line_end_clear) {
-  feed("abc");
-  ASSERT_EQ(read_raw(), 'c'); // leaves the end pending
-  settings.first_line = 2;
-  feed("x\ny\n");
-  schedule();
-  EXPECT_EQ(written(), "x\n" + spaces(32) + "y\n");
-}
-
-TEST_F(engine_test, carried_character_stays_with_its_input) {
-  feed(full + "\nz\n");
-  ASSERT_EQ(read_line(), 1023); // the LF waits to be read
-  feed("x\n");
-  schedule();
-  EXPECT_EQ(written(), spaces(32) + "x\n");
-  EXPECT_EQ(errors(), overflow);
-}
-
 TEST_F(engine_test, rewound_input_is_read_afresh) {
   feed(full + "\nz\n");
-  ASSERT_EQ(read_line(), 1023); // the LF waits to be read
+  ASSERT_EQ(read_line(), 1023);
   rewind_input(input);
   schedule();
   EXPECT_EQ(written(), full + "\n" + spaces(32) + "z\n");
-  EXPECT_EQ(errors(), overflow + overflow);
+  EXPECT_EQ(errors(), "");
 }
 
 TEST_F(engine_test, last_centred_line_at_the_limit_leaves_nothing_to_the_next_input) {
@@ -306,7 +256,6 @@ TEST_F(engine_test, last_centred_line_at_the_limit_leaves_nothing_to_the_next_in
   feed("x\ny\n");
   schedule();
   EXPECT_EQ(written(), full + "\n" + spaces(32) + "x\ny\n");
-  EXPECT_EQ(errors(), overflow);
 }
 
 } // namespace

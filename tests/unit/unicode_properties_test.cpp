@@ -1,7 +1,7 @@
 // Widths and cluster properties of code points chosen for the rule that
 // decides each, checked against the Unicode data files; and the grapheme
 // cluster boundaries of every case in the UCD's own segmentation test.
-#include "engine/unicode_properties.h"
+#include "engine/columns/unicode_properties.h"
 #include "unit/grapheme_break_cases.h"
 
 #include <gtest/gtest.h>

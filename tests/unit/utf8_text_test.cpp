@@ -1,4 +1,4 @@
-// UTF-8 text and kept escapes: what the print-line reader stores and
+// UTF-8 text and kept escapes: what a line is written as unmoved and how it
 // measures in each mode, what it rejects, and how the centred output keeps
 // escapes and a byte-order mark.
 #include "engine_fixture.h"
@@ -184,19 +184,16 @@ TEST_F(engine_test, last_line_without_end_counts_any_character_and_a_kept_escape
   EXPECT_EQ(read_line(), -1);
 }
 
-TEST_F(engine_test, unit_that_does_not_fit_at_the_limit_is_carried_whole) {
+TEST_F(engine_test, units_across_the_old_line_limit_are_measured_whole) {
   settings.utf8 = true;
   settings.keep_escapes = true;
-  const std::string filler(line_limit - 2, 'a');
+  const std::string filler(1021, 'a');
   feed(filler + "中\n" + filler + "\x1b[31mx\n");
-  EXPECT_EQ(read_line(), static_cast<int>(filler.size()));
-  EXPECT_EQ(stored(), filler);
-  EXPECT_EQ(read_line(), 2);
-  EXPECT_EQ(stored(), "中\n");
-  EXPECT_EQ(read_line(), static_cast<int>(filler.size()));
-  EXPECT_EQ(read_line(), 1);
-  EXPECT_EQ(stored(), "\x1b[31mx\n");
-  EXPECT_EQ(errors(), "midline: line overflow!\nmidline: line overflow!\n");
+  EXPECT_EQ(read_line(), 1023);
+  EXPECT_EQ(stored(), filler + "中\n");
+  EXPECT_EQ(read_line(), 1022);
+  EXPECT_EQ(stored(), filler + "\x1b[31mx\n");
+  EXPECT_EQ(errors(), "");
 }
 
 // Units that straddle the end of the input buffer are read whole from the
@@ -209,10 +206,10 @@ TEST_F(engine_test, units_split_by_a_refill_are_read_whole) {
     for (std::size_t before = 1; before < unit.size(); ++before) {
       const std::string line_text(99, 'a');
       std::string text;
-      while (text.size() + line_text.size() + 1 <= input_buffer_size - before)
+      while (text.size() + line_text.size() + 1 <= read_size - before)
         text += line_text + "\n";
-      text += std::string(input_buffer_size - before - text.size() - 1, 'b') + "\n";
-      ASSERT_EQ(text.size(), input_buffer_size - before);
+      text += std::string(read_size - before - text.size() - 1, 'b') + "\n";
+      ASSERT_EQ(text.size(), read_size - before);
       line = {};
       feed(text + unit + "x\n");
       int last = 0;

@@ -1,8 +1,6 @@
-// The centred writer: a print line just read, at a given width and indent, to
-// the exact bytes written.
+// Placement and emit: one print line, at a given width and indent, to the
+// exact bytes written.
 #include "engine_fixture.h"
-
-#include "engine/centred_writer.h"
 
 namespace midline::test_support {
 namespace {
@@ -26,8 +24,7 @@ TEST_P(writer, writes_the_line_centred) {
   settings.width = c.width;
   settings.indent = c.indent;
   feed(c.input);
-  ASSERT_GE(read_line(), 0);
-  write_centred(line, settings, output);
+  schedule();
   EXPECT_EQ(written(), c.written);
 }
 

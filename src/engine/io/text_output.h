@@ -66,17 +66,4 @@ inline void put_spaces(output_stream& out, std::size_t n) {
   out.used += n;
 }
 
-// Room for `n` bytes written straight into the buffer, n at most the
-// buffer's size: flushes first when less is free. Returns where they go;
-// output_commit then counts those of them that were written.
-inline unsigned char* output_reserve(output_stream& out, std::size_t n) {
-  if (n > output_buffer_size - out.used)
-    flush_output(out);
-  return out.buffer + out.used;
-}
-
-inline void output_commit(output_stream& out, std::size_t n) {
-  out.used += n;
-}
-
 } // namespace midline

@@ -1,11 +1,12 @@
-// How each byte of a print line moves the column, what it stores, and where
-// lines and segments end: the one place that says so. The print-line reader
-// applies these rules byte by byte; the bulk path and the byte scans take
-// their classes, constants and closed forms from here.
+// How each byte of a print line moves the column, and where lines and
+// segments end: the one place that says so. The measure applies these rules
+// unit by unit; the vector classification takes its classes from here.
+// Columns are counted in 32 bits: a line of the longest length allowed,
+// every byte a tab from a negative column, stays well within them.
 #pragma once
 
-#include "engine/text_units.h"
-#include "engine/unicode_properties.h"
+#include "engine/columns/text_units.h"
+#include "engine/columns/unicode_properties.h"
 
 #include <algorithm>
 #include <array>
@@ -27,7 +28,7 @@ inline constexpr unsigned char ctrl_z = 26; // ends the input in text mode
 enum class byte_class : std::uint8_t {
   blank,           // one column; leading, it counts towards the lead, trailing, it is trimmed
   printable,       // one column
-  tab,             // to the next tab stop, stored as that many blanks
+  tab,             // to the next tab stop, written as that many blanks
   backspace,       // stored; one column back
   carriage_return, // ends a segment: the next one overprints it from column 0
   line_end,        // LF or FF: ends the print line
@@ -91,7 +92,7 @@ constexpr bool ends_segment(unsigned char c) {
   return ends_print_line(c) || c == carriage_return;
 }
 
-// Whether a stored byte shows when printed: what makes a print line worth
+// Whether a byte shows when printed: what makes a print line worth
 // delivering at the end of the input.
 constexpr bool is_visible(unsigned char c) {
   return classify(c) == byte_class::printable;
@@ -110,21 +111,13 @@ template <class Column> constexpr Column tab_advance(Column k) {
 // Columns a blank or printable character fills.
 inline constexpr int plain_columns = 1;
 
-// Bytes a blank or printable character stores in the line buffer.
-inline constexpr std::size_t plain_bytes = 1;
-
-// Bytes that an accepted character stores at column k: a tab its blanks.
-constexpr std::size_t stored_bytes(unsigned char c, std::int16_t k) {
-  return c == tab ? static_cast<std::size_t>(tab_advance(k)) : plain_bytes;
-}
-
 // The columns of a segment being read.
 struct segment_columns {
-  std::int16_t column = 0;     // where the next character goes
-  std::int16_t high_water = 0; // largest column a BS moved back from; 0 when none did
+  std::int32_t column = 0;     // where the next character goes
+  std::int32_t high_water = 0; // largest column a BS moved back from; 0 when none did
   // Columns a BS steps back: those of the last character (or cluster) that
   // filled any, one after a blank, tab or BS and at the segment's start.
-  std::int16_t back_step = plain_columns;
+  std::int32_t back_step = plain_columns;
 };
 
 // Moves the segment over a stored blank, printable character, tab or BS.
@@ -132,13 +125,13 @@ constexpr void advance(segment_columns& s, unsigned char c) {
   switch (classify(c)) {
   case byte_class::backspace:
     s.high_water = std::max(s.high_water, s.column);
-    s.column = static_cast<std::int16_t>(s.column - s.back_step);
+    s.column = s.column - s.back_step;
     break;
   case byte_class::tab:
-    s.column = static_cast<std::int16_t>(s.column + tab_advance(s.column));
+    s.column = s.column + tab_advance(s.column);
     break;
   default:
-    s.column = static_cast<std::int16_t>(s.column + plain_columns);
+    s.column = s.column + plain_columns;
     break;
   }
   s.back_step = plain_columns;
@@ -146,12 +139,12 @@ constexpr void advance(segment_columns& s, unsigned char c) {
 
 // Moves the segment over n stored blanks or printable characters.
 constexpr void advance_plain(segment_columns& s, std::size_t n) {
-  s.column = static_cast<std::int16_t>(s.column + static_cast<std::int16_t>(n) * plain_columns);
+  s.column += static_cast<std::int32_t>(n) * plain_columns;
   s.back_step = plain_columns;
 }
 
 // Columns a character of UTF-8 text fills, by its width class.
-constexpr std::int16_t character_columns(width_class k, bool ambiguous_wide) {
+constexpr std::int32_t character_columns(width_class k, bool ambiguous_wide) {
   switch (k) {
   case width_class::zero:
     return 0;
@@ -166,8 +159,8 @@ constexpr std::int16_t character_columns(width_class k, bool ambiguous_wide) {
 
 // Moves the segment on by a character, or a grapheme cluster growing, from
 // `before` columns wide to `after`. Zero-width ones leave the BS step as it is.
-constexpr void advance_character(segment_columns& s, std::int16_t before, std::int16_t after) {
-  s.column = static_cast<std::int16_t>(s.column + after - before);
+constexpr void advance_character(segment_columns& s, std::int32_t before, std::int32_t after) {
+  s.column = s.column + after - before;
   if (after > 0)
     s.back_step = after;
 }
@@ -176,13 +169,13 @@ constexpr void advance_character(segment_columns& s, std::int16_t before, std::i
 // fills any column, but two for an emoji with presentation selector after
 // it, and two for a pair of regional indicators (a flag).
 struct cluster_columns {
-  std::int16_t columns = 0;
+  std::int32_t columns = 0;
   bool pictographic = false; // holds an Extended_Pictographic character
   bool regional = false;     // holds a regional indicator
 };
 
 // The cluster's columns once `c`, `columns` wide, has joined it.
-constexpr void join_cluster(cluster_columns& k, char32_t c, std::int16_t columns,
+constexpr void join_cluster(cluster_columns& k, char32_t c, std::int32_t columns,
                             const cluster_properties& p) {
   constexpr char32_t emoji_presentation = 0xFE0F;
   if (k.columns == 0)
@@ -196,19 +189,15 @@ constexpr void join_cluster(cluster_columns& k, char32_t c, std::int16_t columns
 
 // The column a segment ends at before its trim: a BS never pulls the end
 // left of where the text went.
-constexpr std::int16_t closing_column(const segment_columns& s) {
+constexpr std::int32_t closing_column(const segment_columns& s) {
   return std::max(s.column, s.high_water);
 }
 
-// Whether a byte at the end of a segment is removed when the segment closes.
-constexpr bool is_trimmed(unsigned char c) {
-  return c == blank || c == backspace;
-}
-
-// Columns that trimming a byte takes off the segment's measured column: a
-// blank gives its column back, a BS gives nothing back.
-constexpr std::int16_t trimmed_columns(unsigned char c) {
-  return c == blank ? plain_columns : 0;
+// The column a segment measures once it is trimmed: the blanks (and the
+// blanks of tabs) after its last kept character give their columns back; the
+// BS among them give nothing back.
+constexpr std::int32_t trimmed_column(const segment_columns& s, std::int32_t trailing_blanks) {
+  return closing_column(s) - trailing_blanks * plain_columns;
 }
 
 } // namespace midline

@@ -1,13 +1,12 @@
-// The print-line reader: what each read stores, measures and returns, the
-// warnings it writes, and the buffer limit.
+// Lines found and measured: what each one is written as unmoved, its
+// measures, what the centring phase makes of the end of the input, and the
+// warnings.
 #include "engine_fixture.h"
 
 namespace midline::test_support {
 namespace {
 
 using namespace std::string_literals;
-
-const std::string overflow = "midline: line overflow!\n";
 
 std::string ignored(const char* octal) {
   return "midline: \"\\"s + octal + "\" char ignored.\n";
@@ -42,7 +41,6 @@ TEST_P(reader, stores_and_measures_each_print_line) {
     EXPECT_EQ(read_line(), want.result);
     if (want.result >= 0) {
       EXPECT_EQ(stored(), want.stored);
-      EXPECT_EQ(line.line_buffer[line.line_length], '\0');
     }
     EXPECT_EQ(line.lead, want.lead);
     EXPECT_EQ(line.extent, want.extent);
@@ -65,8 +63,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {{10, "   hello\r     world\n", 3, 10}}},
         reader_case{"blank_first_segment", "   \r  abc\n", {{5, "\r  abc\n", 2, 5}}},
         reader_case{"blank_last_segment", "      X\r  \n", {{7, "      X\r\n", 2, 7}}},
-        reader_case{"cr_before_cr_lf_in_file", "abc\r\r\n", {{3, "abc\r\n", 0, 3}}},
-        reader_case{"cr_lf_in_file", "   abc\r\n", {{6, "   abc\n", 3, 6}}},
+        reader_case{"cr_before_cr_lf_in_file", "abc\r\r\n", {{3, "abc\r\r\n", 0, 3}}},
+        reader_case{"cr_lf_in_file", "   abc\r\n", {{6, "   abc\r\n", 3, 6}}},
         reader_case{"empty_line", "\n", {{0, "\n", 0, 0}}},
         reader_case{"blank_line", "    \n", {{0, "\n", 4, 0}}},
         reader_case{"bs_over_leading_blanks", "  \b\bab\n", {{2, "  \b\bab\n", 2, 2}}},
@@ -87,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
         reader_case{"blanks_last_in_input", "   ", {{-1, "", 3, 0}}},
         reader_case{"no_printable_last_in_input", "  \r\t\b", {{-1, "", 2, 0}}},
         reader_case{"empty_input", "", {{-1, "", 0, 0}, {-1, "", 0, 0}}},
-        reader_case{"ctrl_z_ends_input", "abc\n\032def\n", {{3, "abc\n", 0, 3}, {-1, "", 0, 0}}},
+        reader_case{"ctrl_z_ends_input", "abc\n\032def\n", {{3, "abc\n", 0, 3}, {-1, "", 0, 3}}},
         reader_case{"esc_ignored", "a\033b\n", {{2, "ab\n", 0, 2}}, ignored("33")},
         reader_case{"utf8_bytes_ignored_one_by_one",
                     "\xc3\xa9!\n",
@@ -100,93 +98,44 @@ INSTANTIATE_TEST_SUITE_P(
                     ignored("0") + ignored("177")}),
     [](const auto& info) { return info.param.name; });
 
-const std::string full(line_limit, 'a');
-
-INSTANTIATE_TEST_SUITE_P(
-    buffer_limit, reader,
-    ::testing::Values(
-        reader_case{"1022_characters_and_lf_fit",
-                    std::string(1022, 'a') + "\n",
-                    {{1022, std::string(1022, 'a') + "\n", 0, 1022}}},
-        reader_case{"full_then_end", full, {{1023, full, 0, 1023}, {-1, "", 0, 1023}}},
-        reader_case{"lf_carried",
-                    full + "\nb\n",
-                    {{1023, full, 0, 1023}, {0, "\n", 0, 0}, {1, "b\n", 0, 1}},
-                    overflow},
-        reader_case{"ff_carried",
-                    full + "\fb\n",
-                    {{1023, full, 0, 1023}, {0, "\f", 0, 0}, {1, "b\n", 0, 1}},
-                    overflow},
-        reader_case{
-            "cr_carried", full + "\rXY\n", {{1023, full, 0, 1023}, {2, "\rXY\n", 0, 2}}, overflow},
-        reader_case{"printable_carried_then_end",
-                    full + "x",
-                    {{1023, full, 0, 1023}, {1, "x", 0, 1}, {-1, "", 0, 1}},
-                    overflow},
-        reader_case{"blank_carried_from_leading_run",
-                    spaces(1100) + "x\n",
-                    {{0, "", 1023, 0}, {78, spaces(77) + "x\n", 77, 78}},
-                    overflow},
-        reader_case{"tab_that_does_not_fit_whole_carried",
-                    std::string(1020, 'a') + "\tx\n",
-                    {{1020, std::string(1020, 'a'), 0, 1020}, {9, spaces(8) + "x\n", 8, 9}},
-                    overflow},
-        reader_case{"tab_carried_from_leading_run",
-                    spaces(1020) + "\tx\n",
-                    {{0, "", 1020, 0}, {9, spaces(8) + "x\n", 8, 9}},
-                    overflow},
-        reader_case{"limit_counts_every_segment",
-                    std::string(1000, 'a') + "\r" + std::string(100, 'b') + "\n",
-                    {{1000, std::string(1000, 'a') + "\r" + std::string(22, 'b'), 0, 1000},
-                     {78, std::string(78, 'b') + "\n", 0, 78}},
-                    overflow}),
-    [](const auto& info) { return info.param.name; });
-
 TEST_F(engine_test, diagnostics_begin_with_the_program_name) {
   use_program_name("centre");
-  feed(full + "\x1b\n");
-  EXPECT_EQ(read_line(), 1023);
-  EXPECT_EQ(errors(), "centre: \"\\33\" char ignored.\ncentre: line overflow!\n");
+  feed("a\x1b\n");
+  EXPECT_EQ(read_line(), 1);
+  EXPECT_EQ(errors(), "centre: \"\\33\" char ignored.\n");
 }
 
 TEST_F(engine_test, indent_from_text_takes_the_lead_of_the_next_line_only) {
   settings.indent_from_text = true;
   feed("    a\n  x\n");
-  EXPECT_EQ(read_line(), 5);
+  schedule();
+  EXPECT_EQ(written(), spaces(4 + 32) + "a\n" + spaces(4 + 32) + "x\n");
   EXPECT_EQ(settings.indent, 4);
   EXPECT_FALSE(settings.indent_from_text);
-  EXPECT_EQ(read_line(), 3);
-  EXPECT_EQ(settings.indent, 4);
 }
 
 TEST_F(engine_test, indent_from_text_at_the_end_of_the_input) {
   settings.indent = 7;
   settings.indent_from_text = true;
   feed("");
-  EXPECT_EQ(read_line(), -1);
+  schedule();
   EXPECT_EQ(settings.indent, 0);
   EXPECT_FALSE(settings.indent_from_text);
 
   settings.indent_from_text = true;
   feed("   ");
-  EXPECT_EQ(read_line(), -1);
+  schedule();
+  EXPECT_EQ(written(), "");
   EXPECT_EQ(settings.indent, 3);
   EXPECT_FALSE(settings.indent_from_text);
 }
 
-TEST_F(engine_test, read_after_a_delivered_last_line_reads_nothing_and_changes_nothing) {
+TEST_F(engine_test, last_line_without_end_leaves_nothing_for_the_next_input) {
   feed("  hello");
-  ASSERT_EQ(read_line(), 7);
-  settings.indent = 9;
-  settings.indent_from_text = true;
-  feed("next\n"); // only the pending end may answer the next read
-  EXPECT_EQ(read_line(), -1);
-  EXPECT_EQ(line.lead, 2);
-  EXPECT_EQ(line.extent, 7);
-  EXPECT_EQ(settings.indent, 9);
-  EXPECT_TRUE(settings.indent_from_text);
-  EXPECT_EQ(read_line(), 4);
-  EXPECT_EQ(stored(), "next\n");
+  schedule();
+  feed("next\n");
+  schedule();
+  EXPECT_EQ(written(), spaces(30) + "hello" + spaces(30) + "next\n");
 }
 
 } // namespace

@@ -68,7 +68,8 @@ constexpr bool is_control_code(char32_t c) {
   return c < 0x20 || (c >= 0x7F && c <= 0x9F);
 }
 
-// Bytes a kept escape may take, its ESC included: as many as a print line holds.
+// Bytes a kept escape may take, its ESC included: a bound, so that a stray
+// ESC cannot make the rest of a long line one escape.
 inline constexpr std::size_t escape_limit = 1023;
 
 // Scans the bytes after an ESC for a colour escape (SGR: '[', then digits,
@@ -129,20 +130,6 @@ constexpr int kept_escape_length(const unsigned char* rest, std::size_t n, bool 
       return 0;
     i += static_cast<std::size_t>(length);
   }
-}
-
-// Length of the kept escape stored at `p`: it was found complete when it was
-// taken, so its end is known from its first bytes.
-inline std::size_t stored_escape_length(const unsigned char* p) {
-  std::size_t i = 2;
-  if (p[1] == '[') {
-    while (p[i] != 'm')
-      ++i;
-    return i + 1;
-  }
-  while (p[i] != bell && p[i] != escape)
-    ++i;
-  return p[i] == bell ? i + 1 : i + 2;
 }
 
 } // namespace midline

@@ -1,6 +1,6 @@
-#include "engine/unicode_properties.h"
+#include "engine/columns/unicode_properties.h"
 
-#include "engine/unicode_tables.h"
+#include "engine/columns/unicode_tables.h"
 
 namespace midline {
 

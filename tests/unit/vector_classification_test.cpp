@@ -1,13 +1,12 @@
-// Ordinary lines are centred in bulk, straight from the input buffer; every
-// other line goes through the print-line reader and the centred writer. The
-// two must agree byte for byte, so each input is centred with the bulk path
-// on and off and compared; with it on, both with AVX2 (where the processor
-// has it) and with the baseline vectors.
+// Lines are found and measured with the vector classification, which tells
+// plain bytes and line ends apart many at a time; off, one byte at a time.
+// What is written must be the same byte for byte, so each input is centred
+// with it on and off and compared; with it on, both with AVX2 (where the
+// processor has it) and with the baseline vectors.
 #include "engine_fixture.h"
 
-#include "engine/byte_scan.h"
+#include "engine/columns/byte_classify.h"
 
-#include <array>
 #include <random>
 #include <span>
 #include <vector>
@@ -24,9 +23,9 @@ constexpr bulk_settings settings_to_try[] = {
     {65, 0}, {20, 0}, {40, 7}, {0, 0}, {-1, 0}, {30000, -30000}, {-32768, 30000}, {80, 75},
 };
 
-class bulk_path_test : public engine_test {
+class vector_classification_test : public engine_test {
 protected:
-  enum class path { bulk_wide, bulk_baseline, one_by_one };
+  enum class path { wide, baseline, one_by_one };
 
   std::string centre(std::string_view text, bulk_settings chosen, path taken) {
     settings = {};
@@ -36,8 +35,8 @@ protected:
     settings.indent = chosen.indent;
     const int out = memory_file({});
     attach_output(output, out);
-    options.bulk_path = taken != path::one_by_one;
-    options.wide_vectors = taken == path::bulk_wide;
+    options.vector_classification = taken != path::one_by_one;
+    options.wide_vectors = taken == path::wide;
     feed(text);
     schedule();
     flush_output(output);
@@ -53,16 +52,16 @@ protected:
                              std::span<const bulk_settings> to_try = settings_to_try) {
     for (const bulk_settings chosen : to_try) {
       const std::string one_by_one = centre(text, chosen, path::one_by_one);
-      for (const path bulk : {path::bulk_wide, path::bulk_baseline})
-        EXPECT_TRUE(same_bytes(centre(text, chosen, bulk), one_by_one))
-            << (bulk == path::bulk_wide ? "AVX2" : "baseline") << ", width " << chosen.width
+      for (const path vectors : {path::wide, path::baseline})
+        EXPECT_TRUE(same_bytes(centre(text, chosen, vectors), one_by_one))
+            << (vectors == path::wide ? "AVX2" : "baseline") << ", width " << chosen.width
             << ", indent " << chosen.indent << ", input "
             << ::testing::PrintToString(std::string(text.substr(0, 200)));
     }
   }
 };
 
-TEST_F(bulk_path_test, agrees_on_lines_chosen_for_their_edges) {
+TEST_F(vector_classification_test, agrees_on_lines_chosen_for_their_edges) {
   const std::string lines[] = {
       "hello world\n",
       "   indented\n",
@@ -101,8 +100,8 @@ TEST_F(bulk_path_test, agrees_on_lines_chosen_for_their_edges) {
 }
 
 // Lines drawn from the bytes that shape a print line, at lengths around the
-// bulk path's 64-byte blocks and its column bound.
-TEST_F(bulk_path_test, agrees_on_random_lines) {
+// vectors' widths and past the length lines were once cut at.
+TEST_F(vector_classification_test, agrees_on_random_lines) {
   std::mt19937 draw(20261212);
   const std::string alphabet = "    aaaaxx__\t\b\b\r\n\f\033";
   std::string text;
@@ -118,9 +117,8 @@ TEST_F(bulk_path_test, agrees_on_random_lines) {
 }
 
 // UTF-8 lines, where columns are not bytes: wide, zero-width and ambiguous
-// characters, tabs after them, and ill-formed bytes and controls that send a
-// line to the reader.
-TEST_F(bulk_path_test, agrees_on_random_utf8_lines) {
+// characters, tabs after them, and ill-formed bytes and controls.
+TEST_F(vector_classification_test, agrees_on_random_utf8_lines) {
   std::mt19937 draw(20261213);
   const std::string units[] = {" ",      " ",      "a",        "a",    "\t",    "é",      "中",
                                "\u0301", "±",      "😀",        "\b",   "\xff",  "\xe4",   "\u0085",
@@ -131,7 +129,7 @@ TEST_F(bulk_path_test, agrees_on_random_utf8_lines) {
     const int length = std::uniform_int_distribution<int>(0, line % 10 == 0 ? 500 : 60)(draw);
     for (int i = 0; i < length; ++i) {
       const auto k = std::uniform_int_distribution<std::size_t>(0, std::size(units) - 1)(draw);
-      // Mostly plain text, so that most lines can go in bulk.
+      // Mostly plain text, so that runs of plain bytes cross vectors.
       text += std::uniform_int_distribution<int>(0, 9)(draw) < 7 ? units[k % 7] : units[k];
     }
     text += "\n";
@@ -146,55 +144,6 @@ TEST_F(bulk_path_test, agrees_on_random_utf8_lines) {
     ambiguous_wide = wide;
     expect_same_both_ways(text, std::span(settings_to_try).first(4));
   }
-}
-
-// The sorts of a line's bytes, with the baseline vectors and with AVX2, give
-// the column model's classes of each byte.
-TEST(short_line_sorts, agree_with_the_column_model_on_every_byte) {
-  std::mt19937 draw(20261214);
-  std::array<unsigned char, 64> bytes{};
-  for (int round = 0; round < 20000; ++round) {
-    // Every byte value, and runs of the ones that shape a line.
-    for (unsigned char& b : bytes)
-      b = round % 2 == 0
-              ? static_cast<unsigned char>(draw())
-              : static_cast<unsigned char>(" \t\b\nax\r\x80\xff\xc3\xe4\xbf"[draw() % 12]);
-    short_line_kinds model;
-    for (unsigned i = 0; i < 64; ++i) {
-      const std::uint64_t bit = std::uint64_t{1} << i;
-      const unsigned char c = bytes[i];
-      model.others |= is_plain(c) || c == tab ? 0 : bit;
-      model.tabs |= c == tab ? bit : 0;
-      model.white |= c == tab || c == blank ? bit : 0;
-      model.backspaces |= c == backspace ? bit : 0;
-      model.high |= c >= 0x80 ? bit : 0;
-      model.continuations |= is_continuation(c) ? bit : 0;
-      model.latin_leads |= c >= 0xC3 && c <= 0xCB ? bit : 0;
-      model.ideograph_leads |= c >= 0xE4 && c <= 0xE9 ? bit : 0;
-    }
-    std::vector<short_line_kinds> sorts{sort_short_line<true>(bytes.data())};
-    if (processor_has_avx2())
-      sorts.push_back(sort_short_line_wide<true>(bytes.data()));
-    for (const short_line_kinds& sorted : sorts) {
-      ASSERT_EQ(sorted.others, model.others);
-      ASSERT_EQ(sorted.tabs, model.tabs);
-      ASSERT_EQ(sorted.white, model.white);
-      ASSERT_EQ(sorted.backspaces, model.backspaces);
-      ASSERT_EQ(sorted.high, model.high);
-      ASSERT_EQ(sorted.continuations, model.continuations);
-      ASSERT_EQ(sorted.latin_leads, model.latin_leads);
-      ASSERT_EQ(sorted.ideograph_leads, model.ideograph_leads);
-    }
-  }
-}
-
-// The bulk path takes two-byte characters from 0xC3 to 0xCB as one column
-// and three-byte ones from 0xE4 to 0xE9 as two, without looking them up.
-TEST(bulk_path_widths, hold_for_the_ranges_taken_without_decoding) {
-  for (char32_t c = 0xC0; c <= 0x2FF; ++c)
-    ASSERT_EQ(character_columns(width_of(c), false), 1) << std::hex << static_cast<unsigned>(c);
-  for (char32_t c = 0x4000; c <= 0x9FFF; ++c)
-    ASSERT_EQ(character_columns(width_of(c), false), 2) << std::hex << static_cast<unsigned>(c);
 }
 
 } // namespace

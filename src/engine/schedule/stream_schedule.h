@@ -3,9 +3,9 @@
 // lines, and copies the rest unchanged.
 #pragma once
 
+#include "engine/io/text_input.h"
+#include "engine/io/text_output.h"
 #include "engine/settings.h"
-#include "engine/text_input.h"
-#include "engine/text_output.h"
 #include "engine/warning_sink.h"
 
 #include <cstdint>
@@ -14,12 +14,10 @@ namespace midline {
 
 // How the engine goes about its work; what it writes is the same either way.
 struct engine_options {
-  // Centre plain lines straight from the input buffer. Off, every print line
-  // goes through the print-line reader and the centred writer, and each write
-  // reaches an unbuffered output as its own call.
-  bool bulk_path = true;
-  // Sort bytes for the bulk path with AVX2 where the processor has it; off,
-  // with the baseline vectors of every x86-64 processor.
+  // Classify bytes with vectors; off, one byte at a time.
+  bool vector_classification = true;
+  // With vectors, use AVX2 where the processor has it; off, the baseline
+  // vectors of every x86-64 processor.
   bool wide_vectors = true;
 };
 
@@ -31,8 +29,8 @@ struct schedule_result {
 };
 
 // Processes `in` from its current position to its end, or until `out` fails,
-// writing to `out` and reporting dropped characters to `warnings`. Each call
-// begins with fresh readers; it neither rewinds nor closes the input.
+// writing to `out` and reporting dropped characters and overlong lines to
+// `warnings`. It neither rewinds nor closes the input.
 schedule_result run_schedule(input_stream& in, output_stream& out, const option_settings& settings,
                              const warning_sink& warnings, const engine_options& options);
 

@@ -1,0 +1,42 @@
+// Where a measured line, or a block of lines, goes: the one place that says
+// how far text moves right.
+#pragma once
+
+#include "engine/settings.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace midline {
+
+// What places text on the page for one input: the options, with a margin
+// taken from the text in place of theirs once it was taken.
+struct placement {
+  std::int16_t indent = 0;
+  std::int16_t width = 65;
+  option_settings::alignment align = option_settings::alignment::centre;
+};
+
+// Whether text from column `lead` to `extent` has anything to place: a
+// positive text width. Text without is written as it stands, unmoved.
+constexpr bool has_text_to_place(std::int32_t lead, std::int32_t extent) {
+  return extent > lead;
+}
+
+// The spaces written before every segment of text from `lead` to `extent`,
+// which has text to place: the margin, and the pad that centres the text
+// within `width`. The room (width less margin) and the pad are worked out in
+// signed 16-bit arithmetic, like the options they come from, so that a room
+// that wraps negative leaves the text where it is; text wider than the room
+// gets no pad.
+constexpr std::size_t shift_of(const placement& at, std::int32_t lead, std::int32_t extent) {
+  const auto wrap16 = [](std::int32_t v) { return static_cast<std::int16_t>(v); };
+  const std::int32_t text_width = extent - lead;
+  const std::int16_t room = wrap16(at.width - at.indent);
+  const std::int16_t pad =
+      room < text_width ? std::int16_t{0} : wrap16(wrap16(at.width - text_width) / 2);
+  return static_cast<std::size_t>(at.indent > 0 ? at.indent : 0) +
+         static_cast<std::size_t>(pad > 0 ? pad : 0);
+}
+
+} // namespace midline

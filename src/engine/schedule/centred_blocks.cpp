@@ -1,0 +1,71 @@
+#include "engine/schedule/centred_blocks.h"
+
+#include "engine/measure/line_emit.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace midline {
+
+namespace {
+
+// A held line as a view of the block's bytes. Nothing is known to be plain:
+// the walk looks for itself.
+line_view view_of(const block_store& block, const held_line& held) {
+  const unsigned char* const begin = block.bytes + held.offset;
+  return {begin, begin + held.text_length, begin + held.length, begin};
+}
+
+} // namespace
+
+bool open_block_store(block_store& block) {
+  block = {};
+  block.bytes = static_cast<unsigned char*>(std::malloc(block_byte_limit));
+  block.lines = static_cast<held_line*>(std::malloc(block_line_limit * sizeof(held_line)));
+  if (block.bytes != nullptr && block.lines != nullptr)
+    return true;
+  close_block_store(block);
+  return false;
+}
+
+void close_block_store(block_store& block) {
+  std::free(block.bytes);
+  std::free(block.lines);
+  block.bytes = nullptr;
+  block.lines = nullptr;
+}
+
+bool fits_in_block(const block_store& block, const line_view& line) {
+  return block.count < block_line_limit &&
+         static_cast<std::size_t>(line.next - line.begin) <= block_byte_limit - block.used;
+}
+
+void hold_line(block_store& block, const line_view& line, const line_measure& m) {
+  const auto length = static_cast<std::size_t>(line.next - line.begin);
+  std::memcpy(block.bytes + block.used, line.begin, length);
+  block.lines[block.count++] = {block.used, static_cast<std::size_t>(line.end - line.begin), length,
+                                m};
+  block.used += length;
+  if (!is_block_member(m))
+    return;
+  block.lead = block.has_members ? std::min(block.lead, m.lead) : m.lead;
+  block.extent = block.has_members ? std::max(block.extent, m.extent) : m.extent;
+  block.has_members = true;
+}
+
+void write_block(block_store& block, const placement& at, const text_mode& mode,
+                 vector_width vectors, output_stream& out) {
+  const std::size_t shift = block.has_members ? shift_of(at, block.lead, block.extent) : 0;
+  for (std::size_t i = 0; i < block.count; ++i) {
+    const held_line& held = block.lines[i];
+    const bool member = is_block_member(held.measure);
+    emit_line(view_of(block, held), held.measure, mode, vectors, member ? block.lead : 0,
+              member ? shift : 0, out);
+  }
+  block.used = 0;
+  block.count = 0;
+  block.has_members = false;
+}
+
+} // namespace midline

@@ -1,0 +1,247 @@
+#include "engine/schedule/stream_schedule.h"
+
+#include "engine/columns/byte_classify.h"
+#include "engine/measure/line_emit.h"
+#include "engine/measure/line_measure.h"
+#include "engine/measure/placement.h"
+#include "engine/schedule/centred_blocks.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace midline {
+
+namespace {
+
+// What one input's schedule works with.
+struct schedule {
+  input_stream& in;
+  output_stream& out;
+  const option_settings& settings;
+  const warning_sink& warnings;
+  const text_mode mode;
+  const vector_width vectors;
+  placement at;                  // the margin in it is the one taken from the text, once taken
+  bool margin_from_text = false; // the next line measured gives the margin
+  schedule_result result;
+};
+
+vector_width vectors_of(const engine_options& options) {
+  if (!options.vector_classification)
+    return vector_width::none;
+  return options.wide_vectors && processor_has_avx2() ? vector_width::wide : vector_width::narrow;
+}
+
+// The margin comes from the lead of the first line measured while asked for,
+// taken as a number given to an option would be; none left gives 0.
+void take_margin(schedule& s, std::int32_t lead) {
+  if (!s.margin_from_text)
+    return;
+  s.margin_from_text = false;
+  s.at.indent = static_cast<std::int16_t>(lead);
+  s.result = {true, s.at.indent};
+}
+
+// Copies the lines numbered 1 to first_line - 1; only LF ends a line here.
+// False when the input (or the output) ended first.
+bool copy_head(schedule& s) {
+  std::uint16_t line_number = 1;
+  while (s.settings.first_line > line_number) {
+    if (output_failed(s.out) || !fill_window(s.in))
+      return false;
+    const auto window = input_window(s.in);
+    const std::size_t stop = copy_end_prefix(window.data(), window.size());
+    if (stop < window.size() && window[stop] == ctrl_z) {
+      put_block(s.out, window.data(), stop);
+      end_input_at(s.in, stop);
+      return false;
+    }
+    const std::size_t n = stop < window.size() ? stop + 1 : stop;
+    put_block(s.out, window.data(), n);
+    consume_input(s.in, n);
+    if (stop < window.size())
+      ++line_number;
+  }
+  return true;
+}
+
+// Copies the rest of the input byte for byte, up to its end or a Ctrl-Z, in
+// whole blocks.
+void copy_tail(input_stream& in, output_stream& out) {
+  while (!output_failed(out) && fill_window(in)) {
+    const auto window = input_window(in);
+    const void* const stop = std::memchr(window.data(), ctrl_z, window.size());
+    const std::size_t n =
+        stop == nullptr
+            ? window.size()
+            : static_cast<std::size_t>(static_cast<const unsigned char*>(stop) - window.data());
+    put_block(out, window.data(), n);
+    if (stop != nullptr) {
+      end_input_at(in, n);
+      return;
+    }
+    consume_input(in, n);
+  }
+}
+
+// A line too long to hold is not centred: it is written as it came, after
+// one warning.
+void pass_long_line(schedule& s) {
+  report_line_overflow(s.warnings);
+  pass_line_through(s.in, s.out);
+}
+
+// What the centring phase found next.
+enum class next_line : std::uint8_t { measured, too_long, none };
+
+// Finds and measures the next print line. A last line with nothing visible
+// is taken and no print line: the input is over.
+next_line find_print_line(schedule& s, line_view& line, line_measure& m) {
+  const line_found found = find_line(s.in, line, s.vectors);
+  if (found == line_found::none) {
+    take_margin(s, 0);
+    return next_line::none;
+  }
+  if (found == line_found::too_long)
+    return next_line::too_long;
+  m = measure_line(line, s.mode, s.vectors, s.warnings);
+  take_margin(s, m.lead);
+  if (!has_line_end(line) && !m.visible) {
+    take_line(s.in, line);
+    return next_line::none;
+  }
+  return next_line::measured;
+}
+
+void write_line(schedule& s, const line_view& line, const line_measure& m) {
+  if (has_text_to_place(m.lead, m.extent))
+    emit_line(line, m, s.mode, s.vectors, m.lead, shift_of(s.at, m.lead, m.extent), s.out);
+  else
+    emit_line(line, m, s.mode, s.vectors, 0, 0, s.out);
+}
+
+std::uint64_t line_limit_of(const option_settings& settings) {
+  return settings.line_count == unlimited_line_count ? UINT64_MAX : settings.line_count;
+}
+
+// Centres up to line_count print lines, each as it comes. False when the
+// input (or the output) ended first.
+bool centre_lines(schedule& s) {
+  const std::uint64_t limit = line_limit_of(s.settings);
+  for (std::uint64_t centred = 0; centred < limit; ++centred) {
+    line_view line;
+    line_measure m;
+    const next_line next = find_print_line(s, line, m);
+    if (next == next_line::none)
+      return false;
+    if (next == next_line::too_long) {
+      pass_long_line(s);
+    } else {
+      write_line(s, line, m);
+      take_line(s.in, line);
+    }
+    if (output_failed(s.out))
+      return false;
+  }
+  return true;
+}
+
+// Holds a measured line in the block. A line that would take the block past
+// its limits first has the block written, with a warning the first time in
+// the input; between blank lines, a line with nothing to place ends the
+// block anyway, so it was not too long.
+void hold_in_block(schedule& s, block_store& block, const line_view& line, const line_measure& m) {
+  if (!fits_in_block(block, line)) {
+    const bool ends_block = s.settings.block_mode == option_settings::blocks::between_blank_lines &&
+                            !is_block_member(m);
+    if (!block.warned && !ends_block) {
+      report_block_too_long(s.warnings);
+      block.warned = true;
+    }
+    write_block(block, s.at, s.mode, s.vectors, s.out);
+  }
+  hold_line(block, line, m);
+}
+
+// Centres up to line_count print lines in blocks, each written when it ends:
+// after a line with nothing to place (between blank lines; the line takes no
+// part in the block's measures, so it may as well be written with it), after
+// a form feed, before a line too long to hold, when the next line would take
+// it past its limits, and at the end of the range or the input. False when
+// the input (or the output) ended first.
+bool centre_blocks(schedule& s, block_store& block) {
+  const std::uint64_t limit = line_limit_of(s.settings);
+  const bool between_blank_lines =
+      s.settings.block_mode == option_settings::blocks::between_blank_lines;
+  for (std::uint64_t centred = 0; centred < limit; ++centred) {
+    line_view line;
+    line_measure m;
+    const next_line next = find_print_line(s, line, m);
+    if (next == next_line::none) {
+      write_block(block, s.at, s.mode, s.vectors, s.out);
+      return false;
+    }
+    if (next == next_line::too_long) {
+      write_block(block, s.at, s.mode, s.vectors, s.out);
+      pass_long_line(s);
+    } else {
+      hold_in_block(s, block, line, m);
+      take_line(s.in, line);
+      if ((between_blank_lines && !is_block_member(m)) || ends_page(line))
+        write_block(block, s.at, s.mode, s.vectors, s.out);
+    }
+    if (output_failed(s.out))
+      return false;
+  }
+  write_block(block, s.at, s.mode, s.vectors, s.out);
+  return true;
+}
+
+// Centres the range line by line, or in blocks when the settings ask for
+// them and their storage can be had.
+bool centre_range(schedule& s) {
+  if (s.settings.block_mode == option_settings::blocks::none)
+    return centre_lines(s);
+  block_store block;
+  if (!open_block_store(block))
+    return centre_lines(s);
+  const bool more = centre_blocks(s, block);
+  close_block_store(block);
+  return more;
+}
+
+// In UTF-8 text, a byte-order mark that opens the input, when centring starts
+// at its first line, is written first as it is, outside the first line.
+void pass_byte_order_mark(input_stream& in, output_stream& out, const option_settings& settings) {
+  static constexpr unsigned char mark[] = {0xEF, 0xBB, 0xBF};
+  if (!settings.utf8 || settings.first_line > 1 || settings.line_count == 0)
+    return;
+  // Byte by byte, so that a short first line at a terminal is not held back.
+  for (std::size_t i = 0; i < sizeof mark; ++i) {
+    if (fill_ahead(in, i + 1) <= i || in.buffer[in.pos + i] != mark[i])
+      return;
+  }
+  put_bytes(out, mark, sizeof mark);
+  consume_input(in, sizeof mark);
+}
+
+} // namespace
+
+schedule_result run_schedule(input_stream& in, output_stream& out, const option_settings& settings,
+                             const warning_sink& warnings, const engine_options& options) {
+  schedule s{in,
+             out,
+             settings,
+             warnings,
+             text_mode_of(settings),
+             vectors_of(options),
+             {settings.indent, settings.width, settings.align},
+             settings.indent_from_text,
+             {}};
+  pass_byte_order_mark(in, out, settings);
+  if (copy_head(s) && centre_range(s))
+    copy_tail(in, out);
+  return s.result;
+}
+
+} // namespace midline
