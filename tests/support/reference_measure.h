@@ -1,0 +1,243 @@
+// A plain measure of one line, a byte or a character at a time, by the column
+// model's own rules and in the order in which the print-line reader of old
+// applied them: what the engine's measure must give, however it is built.
+// It keeps every unit of a segment, so that its trim and its text unmoved are
+// read off the units rather than worked out.
+#pragma once
+
+#include "engine/columns/column_model.h"
+#include "engine/columns/text_units.h"
+#include "engine/columns/unicode_properties.h"
+#include "engine/settings.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace midline::test_support {
+
+// What the reference makes of a line.
+struct reference_line {
+  std::int32_t lead = 0;
+  std::int32_t extent = 0;
+  // Each segment's text as written unmoved: tabs as blanks, rejected bytes
+  // left out, trailing blanks and BS trimmed, kept escapes kept in order.
+  std::vector<std::string> segments;
+  std::string line_end;     // LF, CR LF, FF or nothing, as it came
+  std::string unmoved;      // the segments joined by CR, then the line end
+  bool visible = false;     // holds a printable character, a UTF-8 character or a kept escape
+  std::size_t rejected = 0; // bytes dropped, each with a warning
+};
+
+namespace reference_detail {
+
+enum class unit_kind : std::uint8_t { blank, backspace, escape, text };
+
+struct unit {
+  unit_kind kind;
+  std::string bytes;
+};
+
+// One segment being read.
+struct segment {
+  segment_columns columns;
+  cluster_state cluster;
+  cluster_columns cluster_width;
+  bool leading = true; // only blanks, tabs, kept escapes and dropped bytes so far
+  std::int32_t leading_count = 0;
+  bool in_plain_run = false; // the byte before was a blank or printable one past the leading run
+  std::vector<unit> units;
+};
+
+inline void end_leading_run(segment& s) {
+  if (s.leading)
+    s.leading_count = s.columns.column;
+  s.leading = false;
+}
+
+inline void break_cluster(segment& s) {
+  s.cluster = {};
+  s.cluster_width = {};
+}
+
+// Measures code point `c`, `columns` wide, as part of the cluster being read,
+// or as the first of a new one.
+inline void measure_in_cluster(segment& s, char32_t c, std::int32_t columns) {
+  if (cluster_break_before(s.cluster, c))
+    s.cluster_width = {};
+  const std::int32_t before = s.cluster_width.columns;
+  join_cluster(s.cluster_width, c, columns, cluster_properties_of(c));
+  advance_character(s.columns, before, s.cluster_width.columns);
+}
+
+// Starts the cluster afresh at ASCII byte `c`, which joins no ASCII before it.
+inline void restart_cluster_at(segment& s, unsigned char c) {
+  break_cluster(s);
+  (void)cluster_break_before(s.cluster, c);
+  s.cluster_width.columns = plain_columns;
+}
+
+// A blank or printable byte past the leading run. The reader took them in
+// runs: the first of a run may join the cluster before it, the rest are ASCII
+// after ASCII, each starting a cluster afresh.
+inline void take_plain(segment& s, unsigned char c, bool first_of_run, const text_mode& mode) {
+  if (c != blank)
+    end_leading_run(s);
+  if (mode.clusters && first_of_run) {
+    measure_in_cluster(s, c, plain_columns);
+  } else {
+    advance(s.columns, c);
+    if (mode.clusters)
+      restart_cluster_at(s, c);
+  }
+  s.units.push_back(
+      {c == blank ? unit_kind::blank : unit_kind::text, std::string(1, static_cast<char>(c))});
+}
+
+// The unit of more than one byte that `text[at]` begins where the mode keeps
+// them (a kept escape or a UTF-8 character that is no control); its length,
+// 0 for none.
+inline std::size_t unit_length(std::string_view text, std::size_t at, const text_mode& mode,
+                               char32_t& code) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data()) + at;
+  const std::size_t rest = text.size() - at - 1;
+  if (*p == escape && mode.keep_escapes)
+    return static_cast<std::size_t>(std::max(0, kept_escape_length(p + 1, rest, mode.utf8)));
+  if (*p >= 0x80 && mode.utf8) {
+    const int n = decode_utf8(*p, p + 1, rest, code);
+    return n > 0 && !is_control_code(code) ? static_cast<std::size_t>(n) : 0;
+  }
+  return 0;
+}
+
+// Reads the segment of `text` from `at` to its CR or the end; returns where it stopped.
+inline std::size_t read_segment(std::string_view text, std::size_t at, const text_mode& mode,
+                                segment& s, std::size_t& rejected) {
+  for (; at < text.size() && text[at] != '\r'; ++at) {
+    const auto c = static_cast<unsigned char>(text[at]);
+    const bool first_of_run = !s.in_plain_run;
+    s.in_plain_run = false;
+    switch (classify(c)) {
+    case byte_class::blank:
+      if (s.leading) {
+        // The leading blanks were taken as runs of their own, none joining
+        // what came before.
+        advance(s.columns, c);
+        if (mode.clusters)
+          restart_cluster_at(s, c);
+        s.units.push_back({unit_kind::blank, " "});
+        break;
+      }
+      [[fallthrough]];
+    case byte_class::printable:
+      take_plain(s, c, first_of_run, mode);
+      s.in_plain_run = true;
+      break;
+    case byte_class::tab: {
+      const std::int32_t blanks = tab_advance(s.columns.column);
+      advance(s.columns, c);
+      if (mode.clusters)
+        break_cluster(s);
+      for (std::int32_t i = 0; i < blanks; ++i)
+        s.units.push_back({unit_kind::blank, " "});
+      break;
+    }
+    case byte_class::backspace:
+      end_leading_run(s);
+      advance(s.columns, c);
+      if (mode.clusters)
+        break_cluster(s);
+      s.units.push_back({unit_kind::backspace, "\b"});
+      break;
+    default: {
+      const bool may_begin_unit = (c == escape && mode.keep_escapes) || (c >= 0x80 && mode.utf8);
+      char32_t code = 0;
+      const std::size_t n = unit_length(text, at, mode, code);
+      if (n == 0) {
+        // A dropped control leaves the cluster going; a unit that failed to
+        // begin stands between two.
+        ++rejected;
+        if (may_begin_unit && mode.clusters)
+          break_cluster(s);
+        break;
+      }
+      const std::string bytes(text.substr(at, n));
+      at += n - 1;
+      if (c == escape) {
+        s.units.push_back({unit_kind::escape, bytes});
+        break;
+      }
+      end_leading_run(s);
+      const std::int32_t columns = character_columns(width_of(code), mode.ambiguous_wide);
+      if (mode.clusters)
+        measure_in_cluster(s, code, columns);
+      else
+        advance_character(s.columns, 0, columns);
+      s.units.push_back({unit_kind::text, bytes});
+      break;
+    }
+    }
+  }
+  end_leading_run(s);
+  return at;
+}
+
+// Closes the segment: its trailing blanks and BS go, the kept escapes among
+// them stay in their order. Returns its text and sets its trimmed column.
+inline std::string close_segment(segment& s, std::int32_t& column) {
+  std::int32_t trailing_blanks = 0;
+  std::vector<std::string> escapes;
+  while (!s.units.empty() && s.units.back().kind != unit_kind::text) {
+    if (s.units.back().kind == unit_kind::escape)
+      escapes.insert(escapes.begin(), s.units.back().bytes);
+    else if (s.units.back().kind == unit_kind::blank)
+      ++trailing_blanks;
+    s.units.pop_back();
+  }
+  std::string written;
+  for (const unit& u : s.units)
+    written += u.bytes;
+  for (const std::string& e : escapes)
+    written += e;
+  column = trimmed_column(s.columns, trailing_blanks);
+  return written;
+}
+
+} // namespace reference_detail
+
+// Measures `line`, its line end (LF, CR LF or FF) included if it has one,
+// in `mode`. The line holds no other LF or FF.
+inline reference_line reference_measure(std::string_view line, const text_mode& mode) {
+  using namespace reference_detail;
+  reference_line r;
+  std::string_view text = line;
+  if (!text.empty() && (text.back() == '\n' || text.back() == '\f')) {
+    const bool crlf = text.size() >= 2 && text.substr(text.size() - 2) == "\r\n";
+    r.line_end = text.substr(text.size() - (crlf ? 2 : 1));
+    text.remove_suffix(r.line_end.size());
+  }
+  r.lead = INT32_MAX;
+  for (std::size_t at = 0;; ++at) {
+    segment s;
+    at = read_segment(text, at, mode, s, r.rejected);
+    r.lead = std::min(r.lead, s.leading_count);
+    r.visible = r.visible || std::any_of(s.units.begin(), s.units.end(), [](const unit& u) {
+                  return u.kind == unit_kind::text || u.kind == unit_kind::escape;
+                });
+    std::int32_t column = 0;
+    r.segments.push_back(close_segment(s, column));
+    r.extent = std::max(r.extent, column);
+    r.unmoved += r.segments.back();
+    if (at == text.size())
+      break;
+    r.unmoved += '\r';
+  }
+  r.unmoved += r.line_end;
+  return r;
+}
+
+} // namespace midline::test_support
