@@ -115,8 +115,12 @@ TEST(byte_classification, vectors_agree_with_the_byte_loop) {
     for (const vector_width w : widths) {
       ASSERT_EQ(plain_prefix(p, n, w), plain_prefix(p, n, vector_width::none))
           << testing::PrintToString(bytes);
-      ASSERT_EQ(line_end_prefix(p, n, w), line_end_prefix(p, n, vector_width::none))
-          << testing::PrintToString(bytes);
+      for (const bool track_plain : {false, true}) {
+        const line_scan by_vectors = scan_line(p, n, w, track_plain);
+        const line_scan by_bytes = scan_line(p, n, vector_width::none, track_plain);
+        ASSERT_EQ(by_vectors.stop, by_bytes.stop) << testing::PrintToString(bytes);
+        ASSERT_EQ(by_vectors.plain, by_bytes.plain) << testing::PrintToString(bytes);
+      }
     }
   }
 }

@@ -79,7 +79,7 @@ inline line_view view_of(const std::string& bytes) {
     if (bytes.back() == '\n' && end > begin && end[-1] == carriage_return)
       --end;
   }
-  return {begin, end, next, begin};
+  return make_line_view(begin, end, next, begin);
 }
 
 // Measures the one line `bytes` holds, reporting nothing.

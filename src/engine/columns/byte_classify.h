@@ -47,12 +47,6 @@ inline std::size_t plain_prefix_bytes(const unsigned char* p, std::size_t i, std
   return i;
 }
 
-inline std::size_t line_end_bytes(const unsigned char* p, std::size_t i, std::size_t n) {
-  while (i < n && !ends_line_or_input(p[i]))
-    ++i;
-  return i;
-}
-
 #if defined(__SSE2__)
 // Bit i set when byte i of the 16 is not a blank or printable character.
 inline unsigned outside_plain(__m128i chunk) {
@@ -81,54 +75,17 @@ std::size_t first_narrow(const unsigned char* p, std::size_t& i, std::size_t n, 
   return n;
 }
 
-// The same with AVX2, out of line: code that calls it stays free of AVX2,
-// whose mixing with SSE code costs more than the wider vectors save.
-[[gnu::target("avx2"), gnu::noinline]] inline std::size_t
-plain_prefix_wide(const unsigned char* p, std::size_t i, std::size_t n) {
-  const __m256i low = _mm256_set1_epi8(static_cast<char>(blank));
-  const __m256i span = _mm256_set1_epi8(static_cast<char>(last_printable - blank));
-  for (; i + 32 <= n; i += 32) {
-    const __m256i shifted =
-        _mm256_sub_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i)), low);
-    const auto inside = static_cast<std::uint32_t>(
-        _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(shifted, span), shifted)));
-    if (inside != 0xFFFF'FFFFu)
-      return i + static_cast<std::size_t>(__builtin_ctz(~inside));
-  }
-  std::size_t at = i;
-  const std::size_t found = first_narrow(p, at, n, outside_plain);
-  return found != n ? found : plain_prefix_bytes(p, at, n);
-}
-
-[[gnu::target("avx2"), gnu::noinline]] inline std::size_t
-line_end_wide(const unsigned char* p, std::size_t i, std::size_t n) {
-  const __m256i lf = _mm256_set1_epi8(static_cast<char>(line_feed));
-  const __m256i ff = _mm256_set1_epi8(static_cast<char>(form_feed));
-  const __m256i z = _mm256_set1_epi8(static_cast<char>(ctrl_z));
-  for (; i + 32 <= n; i += 32) {
-    const __m256i chunk = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
-    const __m256i hit =
-        _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(chunk, lf), _mm256_cmpeq_epi8(chunk, ff)),
-                        _mm256_cmpeq_epi8(chunk, z));
-    const auto bits = static_cast<std::uint32_t>(_mm256_movemask_epi8(hit));
-    if (bits != 0)
-      return i + static_cast<std::size_t>(__builtin_ctz(bits));
-  }
-  std::size_t at = i;
-  const std::size_t found = first_narrow(p, at, n, line_ends);
-  return found != n ? found : line_end_bytes(p, at, n);
-}
 #endif
 
 } // namespace detail
 
 // Length of the run at the start of [p, p + n) made only of blanks and
 // printable characters.
+// Runs inside a line are short: the narrow vectors, inline, serve them best,
+// and the wide ones serve as narrow ones here.
 inline std::size_t plain_prefix(const unsigned char* p, std::size_t n, vector_width w) {
 #if defined(__SSE2__)
-  if (w == vector_width::wide)
-    return detail::plain_prefix_wide(p, 0, n);
-  if (w == vector_width::narrow) {
+  if (w != vector_width::none) {
     std::size_t at = 0;
     const std::size_t found = detail::first_narrow(p, at, n, detail::outside_plain);
     return found != n ? found : detail::plain_prefix_bytes(p, at, n);
@@ -139,20 +96,98 @@ inline std::size_t plain_prefix(const unsigned char* p, std::size_t n, vector_wi
   return detail::plain_prefix_bytes(p, 0, n);
 }
 
-// Index of the first LF, FF or Ctrl-Z in [p, p + n), or n.
-inline std::size_t line_end_prefix(const unsigned char* p, std::size_t n, vector_width w) {
+// Where a line finder's look over [p, p + n) stops: at the first LF, FF or
+// Ctrl-Z (`stop`, n for none), having told, when asked, where the first
+// byte that is no blank or printable character lies (`plain`, at most `stop`).
+struct line_scan {
+  std::size_t stop = 0;
+  std::size_t plain = 0;
+};
+
+namespace detail {
+
+inline line_scan scan_line_bytes(const unsigned char* p, std::size_t i, std::size_t n,
+                                 bool track_plain, line_scan found) {
+  for (; i < n && !ends_line_or_input(p[i]); ++i)
+    if (track_plain && !is_plain(p[i])) {
+      found.plain = i;
+      track_plain = false;
+    }
+  found.stop = i;
+  if (track_plain)
+    found.plain = i;
+  return found;
+}
+
+#if defined(__SSE2__)
+inline line_scan scan_line_narrow(const unsigned char* p, std::size_t i, std::size_t n,
+                                  bool track_plain, line_scan found) {
+  for (; i + 16 <= n; i += 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    if (track_plain) {
+      const unsigned outside = outside_plain(chunk);
+      if (outside != 0) {
+        found.plain = i + static_cast<std::size_t>(__builtin_ctz(outside));
+        track_plain = false;
+      }
+    }
+    const unsigned ends = line_ends(chunk);
+    if (ends != 0) {
+      found.stop = i + static_cast<std::size_t>(__builtin_ctz(ends));
+      return found;
+    }
+  }
+  return scan_line_bytes(p, i, n, track_plain, found);
+}
+
+[[gnu::target("avx2"), gnu::noinline]] inline line_scan
+scan_line_wide(const unsigned char* p, std::size_t n, bool track_plain) {
+  const __m256i low = _mm256_set1_epi8(static_cast<char>(blank));
+  const __m256i span = _mm256_set1_epi8(static_cast<char>(last_printable - blank));
+  const __m256i lf = _mm256_set1_epi8(static_cast<char>(line_feed));
+  const __m256i ff = _mm256_set1_epi8(static_cast<char>(form_feed));
+  const __m256i z = _mm256_set1_epi8(static_cast<char>(ctrl_z));
+  line_scan found;
+  std::size_t i = 0;
+  for (; i + 32 <= n; i += 32) {
+    const __m256i chunk = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+    if (track_plain) {
+      const __m256i shifted = _mm256_sub_epi8(chunk, low);
+      const auto inside = static_cast<std::uint32_t>(
+          _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(shifted, span), shifted)));
+      if (inside != 0xFFFF'FFFFu) {
+        found.plain = i + static_cast<std::size_t>(__builtin_ctz(~inside));
+        track_plain = false;
+      }
+    }
+    const __m256i hit =
+        _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(chunk, lf), _mm256_cmpeq_epi8(chunk, ff)),
+                        _mm256_cmpeq_epi8(chunk, z));
+    const auto ends = static_cast<std::uint32_t>(_mm256_movemask_epi8(hit));
+    if (ends != 0) {
+      found.stop = i + static_cast<std::size_t>(__builtin_ctz(ends));
+      return found;
+    }
+  }
+  return scan_line_narrow(p, i, n, track_plain, found);
+}
+#endif
+
+} // namespace detail
+
+// Looks over [p, p + n) for a line end, and for the first byte that is not
+// plain when `track_plain`.
+inline line_scan scan_line(const unsigned char* p, std::size_t n, vector_width w,
+                           bool track_plain) {
 #if defined(__SSE2__)
   if (w == vector_width::wide)
-    return detail::line_end_wide(p, 0, n);
-  if (w == vector_width::narrow) {
-    std::size_t at = 0;
-    const std::size_t found = detail::first_narrow(p, at, n, detail::line_ends);
-    return found != n ? found : detail::line_end_bytes(p, at, n);
-  }
+    return detail::scan_line_wide(p, n, track_plain);
+  if (w == vector_width::narrow)
+    return detail::scan_line_narrow(p, 0, n, track_plain, {});
 #else
   (void)w;
 #endif
-  return detail::line_end_bytes(p, 0, n);
+  return detail::scan_line_bytes(p, 0, n, track_plain, {});
 }
 
 // Index of the first LF or Ctrl-Z in [p, p + n), or n: where a copied line
@@ -173,6 +208,160 @@ inline std::size_t copy_end_prefix(const unsigned char* p, std::size_t n) {
   while (i < n && p[i] != line_feed && p[i] != ctrl_z)
     ++i;
   return i;
+}
+
+// Bytes classified at once: a stretch of this many, bit i for byte i.
+inline constexpr std::size_t stretch = 64;
+
+// The bytes of a line that the measure's fast branch classifies at most.
+inline constexpr std::size_t classified_bytes = 2 * stretch;
+
+// A bit for each byte of a line of up to classified_bytes, bit i for byte i.
+__extension__ typedef unsigned __int128 line_mask;
+
+inline line_mask join_stretches(std::uint64_t low, std::uint64_t high) {
+  return line_mask{low} | line_mask{high} << stretch;
+}
+
+// Bits [0, to) of a line mask, for `to` up to classified_bytes.
+inline line_mask bits_below(std::size_t to) {
+  return to >= classified_bytes ? ~line_mask{0} : (line_mask{1} << to) - 1;
+}
+
+// Index of the lowest bit set; a mask without any gives classified_bytes.
+inline std::size_t lowest_bit(line_mask m) {
+  const auto low = static_cast<std::uint64_t>(m);
+  const auto high = static_cast<std::uint64_t>(m >> stretch);
+  if (low != 0)
+    return static_cast<std::size_t>(__builtin_ctzll(low));
+  return high != 0 ? stretch + static_cast<std::size_t>(__builtin_ctzll(high)) : classified_bytes;
+}
+
+// Index past the highest bit set; 0 for a mask without any.
+inline std::size_t past_highest_bit(line_mask m) {
+  const auto low = static_cast<std::uint64_t>(m);
+  const auto high = static_cast<std::uint64_t>(m >> stretch);
+  if (high != 0)
+    return classified_bytes - static_cast<std::size_t>(__builtin_clzll(high));
+  return low != 0 ? stretch - static_cast<std::size_t>(__builtin_clzll(low)) : 0;
+}
+
+inline std::uint64_t bits_below_in_stretch(std::size_t to) {
+  return to >= stretch ? ~std::uint64_t{0} : (std::uint64_t{1} << to) - 1;
+}
+
+inline std::size_t lowest_bit(std::uint64_t m) {
+  return m != 0 ? static_cast<std::size_t>(__builtin_ctzll(m)) : stretch;
+}
+
+inline std::size_t past_highest_bit(std::uint64_t m) {
+  return m != 0 ? stretch - static_cast<std::size_t>(__builtin_clzll(m)) : 0;
+}
+
+inline int count_bits(std::uint64_t m) {
+  return __builtin_popcountll(m);
+}
+
+inline int count_bits(line_mask m) {
+  return __builtin_popcountll(static_cast<std::uint64_t>(m)) +
+         __builtin_popcountll(static_cast<std::uint64_t>(m >> stretch));
+}
+
+// The classes of the bytes of a stretch that finding and measuring a line
+// by them need.
+struct stretch_classes {
+  std::uint64_t plain = 0; // blanks and printable characters
+  std::uint64_t blanks = 0;
+  std::uint64_t tabs = 0;
+  std::uint64_t backspaces = 0;
+  std::uint64_t ends = 0; // LF, FF and Ctrl-Z
+  std::uint64_t high = 0; // 128 or more
+};
+
+namespace detail {
+
+inline stretch_classes classify_stretch_bytes(const unsigned char* p) {
+  stretch_classes k;
+  for (unsigned i = 0; i < stretch; ++i) {
+    const std::uint64_t bit = std::uint64_t{1} << i;
+    k.plain |= is_plain(p[i]) ? bit : 0;
+    k.blanks |= p[i] == blank ? bit : 0;
+    k.tabs |= p[i] == tab ? bit : 0;
+    k.backspaces |= p[i] == backspace ? bit : 0;
+    k.ends |= ends_line_or_input(p[i]) ? bit : 0;
+    k.high |= p[i] >= 0x80 ? bit : 0;
+  }
+  return k;
+}
+
+#if defined(__SSE2__)
+inline stretch_classes classify_stretch_narrow(const unsigned char* p) {
+  const auto splat = [](unsigned c) { return _mm_set1_epi8(static_cast<char>(c)); };
+  const auto bits = [](__m128i m) {
+    return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(m)));
+  };
+  stretch_classes k;
+  for (unsigned i = 0; i < stretch; i += 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    k.plain |= static_cast<std::uint64_t>(~outside_plain(chunk) & 0xFFFFu) << i;
+    k.blanks |= bits(_mm_cmpeq_epi8(chunk, splat(blank))) << i;
+    k.tabs |= bits(_mm_cmpeq_epi8(chunk, splat(tab))) << i;
+    k.backspaces |= bits(_mm_cmpeq_epi8(chunk, splat(backspace))) << i;
+    k.ends |= static_cast<std::uint64_t>(line_ends(chunk)) << i;
+    k.high |= bits(chunk) << i;
+  }
+  return k;
+}
+
+[[gnu::target("avx2")]] inline std::uint64_t wide_bits(__m256i m) {
+  return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(m)));
+}
+
+// With AVX2, out of line: code that calls it stays free of AVX2, whose
+// mixing with SSE code costs more than the wider vectors save. The classes
+// go back through memory, so that no AVX2 value crosses the call.
+[[gnu::target("avx2"), gnu::noinline]] inline void classify_stretch_wide(const unsigned char* p,
+                                                                         stretch_classes& k) {
+  const __m256i low = _mm256_set1_epi8(static_cast<char>(blank));
+  const __m256i span = _mm256_set1_epi8(static_cast<char>(last_printable - blank));
+  const __m256i tabs = _mm256_set1_epi8(static_cast<char>(tab));
+  const __m256i backspaces = _mm256_set1_epi8(static_cast<char>(backspace));
+  const __m256i lf = _mm256_set1_epi8(static_cast<char>(line_feed));
+  const __m256i ff = _mm256_set1_epi8(static_cast<char>(form_feed));
+  const __m256i z = _mm256_set1_epi8(static_cast<char>(ctrl_z));
+  k = {};
+  for (unsigned i = 0; i < stretch; i += 32) {
+    const __m256i chunk = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+    const __m256i shifted = _mm256_sub_epi8(chunk, low);
+    k.plain |= wide_bits(_mm256_cmpeq_epi8(_mm256_min_epu8(shifted, span), shifted)) << i;
+    k.blanks |= wide_bits(_mm256_cmpeq_epi8(chunk, low)) << i;
+    k.tabs |= wide_bits(_mm256_cmpeq_epi8(chunk, tabs)) << i;
+    k.backspaces |= wide_bits(_mm256_cmpeq_epi8(chunk, backspaces)) << i;
+    k.ends |= wide_bits(_mm256_or_si256(
+                  _mm256_or_si256(_mm256_cmpeq_epi8(chunk, lf), _mm256_cmpeq_epi8(chunk, ff)),
+                  _mm256_cmpeq_epi8(chunk, z)))
+              << i;
+    k.high |= wide_bits(chunk) << i;
+  }
+}
+#endif
+
+} // namespace detail
+
+// Classifies the `stretch` bytes at `p`, all of which must be readable.
+inline stretch_classes classify_stretch(const unsigned char* p, vector_width w) {
+#if defined(__SSE2__)
+  if (w == vector_width::wide) {
+    stretch_classes k;
+    detail::classify_stretch_wide(p, k);
+    return k;
+  }
+  if (w == vector_width::narrow)
+    return detail::classify_stretch_narrow(p);
+#else
+  (void)w;
+#endif
+  return detail::classify_stretch_bytes(p);
 }
 
 // Length of the run of blanks at the start of [p, p + n).

@@ -28,12 +28,6 @@ constexpr bool same_text(const char* a, const char* b) {
 constexpr char unicode_version[] = "17.0.0";
 static_assert(same_text(unicode_version, tables::version));
 
-width_class width_of(char32_t c) {
-  return static_cast<width_class>(
-      tables::width_stage2[tables::width_stage1[c >> tables::block_shift]]
-                          [c & (tables::block_size - 1)]);
-}
-
 cluster_properties cluster_properties_of(char32_t c) {
   const unsigned packed = tables::cluster_stage2[tables::cluster_stage1[c >> tables::block_shift]]
                                                 [c & (tables::block_size - 1)];

@@ -4,6 +4,8 @@
 // library locale is consulted.
 #pragma once
 
+#include "engine/columns/unicode_tables.h"
+
 #include <cstdint>
 
 namespace midline {
@@ -47,7 +49,12 @@ struct cluster_properties {
 extern const char unicode_version[];
 
 // The width class of code point `c` (at most 0x10FFFF).
-width_class width_of(char32_t c);
+constexpr width_class width_of(char32_t c) {
+  namespace tables = unicode_tables;
+  return static_cast<width_class>(
+      tables::width_stage2[tables::width_stage1[c >> tables::block_shift]]
+                          [c & (tables::block_size - 1)]);
+}
 
 // The cluster properties of code point `c` (at most 0x10FFFF).
 cluster_properties cluster_properties_of(char32_t c);

@@ -66,18 +66,53 @@ bool read_more(input_stream& in) {
 // the last look stopped, through the bytes buffered. Plain bytes are told
 // apart on the way, up to the first that is not.
 void scan_for_line_end(input_stream& in, vector_width w) {
-  if (in.plain_to == in.scanned) {
-    in.plain_to += plain_prefix(in.buffer + in.plain_to, in.end - in.plain_to, w);
-    in.scanned = in.plain_to;
-  }
-  if (in.scanned < in.end && !ends_line_or_input(in.buffer[in.scanned]))
-    in.scanned += line_end_prefix(in.buffer + in.scanned, in.end - in.scanned, w);
+  const bool all_plain = in.plain_to == in.scanned;
+  const line_scan found = scan_line(in.buffer + in.scanned, in.end - in.scanned, w, all_plain);
+  if (all_plain)
+    in.plain_to += found.plain;
+  in.scanned += found.stop;
 }
 
 // The line from the input's position to `text_end`, its line end up to `next`.
 line_view view_of(const input_stream& in, std::size_t text_end, std::size_t next) {
   const unsigned char* const b = in.buffer;
-  return {b + in.pos, b + text_end, b + next, b + std::min(in.plain_to, text_end)};
+  return make_line_view(b + in.pos, b + text_end, b + next, b + std::min(in.plain_to, text_end));
+}
+
+// The line at the input's position, when its line end, or the input's end,
+// is among the first classified_bytes buffered: found from the classes of
+// its bytes, which the view keeps. False when it lies further.
+bool find_short_line(input_stream& in, line_view& line, vector_width w) {
+  const std::size_t buffered = in.end - in.pos;
+  const unsigned char* const p = in.buffer + in.pos;
+  line.classes[0] = classify_stretch(p, w);
+  std::uint64_t ends = line.classes[0].ends & bits_below_in_stretch(buffered);
+  std::size_t stop = ends != 0 ? lowest_bit(ends) : buffered;
+  std::size_t first_not_plain = lowest_bit(~line.classes[0].plain);
+  if (ends == 0 && buffered > stretch) {
+    line.classes[1] = classify_stretch(p + stretch, w);
+    ends = line.classes[1].ends & bits_below_in_stretch(buffered - stretch);
+    stop = ends != 0 ? stretch + lowest_bit(ends) : buffered;
+    if (first_not_plain == stretch)
+      first_not_plain += lowest_bit(~line.classes[1].plain);
+  }
+  if (stop == buffered ? !in.at_end || buffered >= classified_bytes : stop >= classified_bytes)
+    return false;
+  in.plain_to = in.pos + std::min(first_not_plain, stop);
+  in.scanned = in.pos + stop;
+  if (stop < buffered && p[stop] == ctrl_z) {
+    end_input_at(in, stop);
+    if (stop == 0)
+      return false; // nothing before it: the input is over
+  }
+  const bool crlf =
+      stop < buffered && p[stop] == line_feed && stop > 0 && p[stop - 1] == carriage_return;
+  line.begin = p;
+  line.end = p + stop - (crlf ? 1 : 0);
+  line.next = in.scanned == in.end ? p + stop : p + stop + 1;
+  line.plain_end = in.buffer + in.plain_to;
+  line.classified = true;
+  return true;
 }
 
 } // namespace
@@ -94,6 +129,9 @@ void rewind_input(input_stream& in) {
 }
 
 line_found find_line(input_stream& in, line_view& line, vector_width w) {
+  if (w != vector_width::none && in.scanned == in.pos && in.pos != in.end &&
+      find_short_line(in, line, w))
+    return line_found::line;
   for (;;) {
     scan_for_line_end(in, w);
     if (in.scanned < in.end && in.buffer[in.scanned] == ctrl_z)
@@ -130,7 +168,7 @@ void take_line(input_stream& in, const line_view& line) {
 void pass_line_through(input_stream& in, output_stream& out) {
   for (;;) {
     in.scanned +=
-        line_end_prefix(in.buffer + in.scanned, in.end - in.scanned, vector_width::narrow);
+        scan_line(in.buffer + in.scanned, in.end - in.scanned, vector_width::narrow, false).stop;
     if (in.scanned < in.end) {
       const unsigned char c = in.buffer[in.scanned];
       const std::size_t n = in.scanned - in.pos + (c == ctrl_z ? 0 : 1);

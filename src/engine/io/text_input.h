@@ -26,7 +26,24 @@ struct line_view {
   const unsigned char* next = nullptr; // past its line end: [end, next) is LF, CR LF, FF or nothing
   // [begin, plain_end) is known to hold only blanks and printable characters.
   const unsigned char* plain_end = nullptr;
+  // The classes of its bytes, when it is shorter than classified_bytes and
+  // the finder classified them on its way: a stretch, or two when it is
+  // longer than one.
+  bool classified = false;
+  stretch_classes classes[2];
 };
+
+// A view of the line [begin, end), its line end up to `next`, whose bytes
+// up to `plain_end` are blanks and printable characters; its classes unknown.
+constexpr line_view make_line_view(const unsigned char* begin, const unsigned char* end,
+                                   const unsigned char* next, const unsigned char* plain_end) {
+  line_view line;
+  line.begin = begin;
+  line.end = end;
+  line.next = next;
+  line.plain_end = plain_end;
+  return line;
+}
 
 constexpr bool has_line_end(const line_view& line) {
   return line.next != line.end;
@@ -45,7 +62,8 @@ struct input_stream {
   bool at_end = false;      // end of file, Ctrl-Z or a read error met: no more reads until rewound
   int error = 0;            // errno of the read that failed, 0 when none did
   output_stream* flush_before_read = nullptr; // written out before every read, when set
-  unsigned char buffer[input_capacity];
+  // A line's classified bytes may be read past the last byte read in.
+  unsigned char buffer[input_capacity + classified_bytes];
 };
 
 // Makes `fd` the input of `in`, read from its current offset, with nothing
@@ -67,7 +85,9 @@ enum class line_found : std::uint8_t {
 
 // Finds the next line at the input's position, reading until its line end,
 // the input's end or a Ctrl-Z has arrived, and no further. A Ctrl-Z ends the
-// input there. Leaves the line unread: take_line takes it.
+// input there. Leaves the line unread: take_line takes it. With vectors, a
+// short line is found by classifying its bytes, and its view holds their
+// classes.
 line_found find_line(input_stream& in, line_view& line, vector_width w);
 
 // Takes the line that find_line found.

@@ -8,49 +8,96 @@ namespace midline {
 
 namespace {
 
-// Writes the segment at `p`, ending at `stop`, whose kept characters end at
-// `kept_end`: the units before it, with `lead` leading blank columns passed
-// over, and the kept escapes after it.
-void emit_segment(const unsigned char* p, const line_view& line, const text_mode& mode,
-                  vector_width vectors, const unsigned char* kept_end, std::int32_t lead,
-                  output_stream& out) {
+// Writes the units of the segment at `p` up to `stop`, whose kept characters
+// end at `kept_end`: those before it, with `lead` leading blank columns
+// passed over, and the kept escapes after it. Neighbouring text goes out as
+// one run.
+void emit_units(const unsigned char* p, const unsigned char* stop, const line_view& line,
+                const text_mode& mode, vector_width vectors, const unsigned char* kept_end,
+                std::int32_t lead, output_stream& out) {
   std::int32_t skip = lead;
+  const unsigned char* run = p; // text not yet written, up to `run_end`
+  const unsigned char* run_end = p;
+  const auto flush_run = [&] {
+    put_bytes(out, run, static_cast<std::size_t>(run_end - run));
+    run = run_end;
+  };
   const auto write = [&](unit_kind kind, const unsigned char* at, std::size_t n,
                          std::int32_t blanks) {
-    if (kind == unit_kind::escape) {
-      put_bytes(out, at, n);
+    if (kind == unit_kind::text || kind == unit_kind::backspace) {
+      if (at >= kept_end)
+        return;
+      if (at != run_end) {
+        flush_run();
+        run = at;
+      }
+      run_end = std::min(at + n, kept_end);
       return;
     }
-    if (at >= kept_end || kind == unit_kind::rejected)
-      return;
-    switch (kind) {
-    case unit_kind::leading_blanks: {
+    flush_run();
+    if (kind == unit_kind::escape) {
+      put_bytes(out, at, n);
+    } else if (kind == unit_kind::leading_blanks && at < kept_end) {
       const std::int32_t passed = std::min(skip, blanks);
       skip -= passed;
       put_spaces(out, static_cast<std::size_t>(blanks - passed));
-      break;
-    }
-    case unit_kind::tab_blanks:
+    } else if (kind == unit_kind::tab_blanks && at < kept_end) {
       put_spaces(out, static_cast<std::size_t>(blanks));
-      break;
-    default: // text or BS
-      put_bytes(out, at, std::min(n, static_cast<std::size_t>(kept_end - at)));
-      break;
     }
   };
   segment_walk w;
-  walk_segment(p, line.end, line.plain_end, mode, vectors, w, write);
+  walk_segment(p, stop, std::min(line.plain_end, stop), mode, vectors, w, write);
+  flush_run();
+}
+
+void put_line_end(const line_view& line, output_stream& out) {
+  const auto n = static_cast<std::size_t>(line.next - line.end);
+  if (n == 1)
+    put_byte(out, *line.end);
+  else
+    put_bytes(out, line.end, n);
+}
+
+// Writes a line of one segment, whose measure tells where its text starts
+// and what trimming keeps.
+void emit_one_segment(const line_view& line, const line_measure& m, const text_mode& mode,
+                      vector_width vectors, std::int32_t lead, std::size_t shift,
+                      output_stream& out) {
+  put_spaces(out, shift);
+  if (!m.as_it_stands && !m.tabs_known) {
+    // Walked up to where it stands as written, then copied.
+    const unsigned char* const kept_end = line.begin + m.kept;
+    const unsigned char* const split = line.begin + m.stands_from;
+    emit_units(line.begin, split, line, mode, vectors, kept_end, lead, out);
+    if (split < kept_end)
+      put_bytes(out, split, static_cast<std::size_t>(kept_end - split));
+  } else if (m.kept > m.text_start) {
+    // The leading run is blanks alone, `m.lead` columns of them; the text
+    // after it stands as written but for the tabs known.
+    if (m.lead != lead)
+      put_spaces(out, static_cast<std::size_t>(m.lead - lead));
+    std::size_t at = m.text_start;
+    std::int32_t column = m.lead;
+    for (line_mask tabs = m.inner_tabs; tabs != 0; tabs &= tabs - 1) {
+      const std::size_t tab_at = lowest_bit(tabs);
+      put_bytes(out, line.begin + at, tab_at - at);
+      column += static_cast<std::int32_t>(tab_at - at) * plain_columns;
+      const std::int32_t blanks = tab_advance(column);
+      put_spaces(out, static_cast<std::size_t>(blanks));
+      column += blanks;
+      at = tab_at + 1;
+    }
+    put_bytes(out, line.begin + at, m.kept - at);
+  }
+  put_line_end(line, out);
 }
 
 } // namespace
 
 void emit_line(const line_view& line, const line_measure& m, const text_mode& mode,
                vector_width vectors, std::int32_t lead, std::size_t shift, output_stream& out) {
-  if (m.one_copy) {
-    const std::size_t from = std::min(static_cast<std::size_t>(lead), m.kept);
-    put_spaces(out, shift);
-    put_bytes(out, line.begin + from, m.kept - from);
-    put_bytes(out, line.end, static_cast<std::size_t>(line.next - line.end));
+  if (m.one_segment) {
+    emit_one_segment(line, m, mode, vectors, lead, shift, out);
     return;
   }
   const auto silent = [](unit_kind, const unsigned char*, std::size_t, std::int32_t) {};
@@ -60,9 +107,9 @@ void emit_line(const line_view& line, const line_measure& m, const text_mode& mo
     const unsigned char* const stop =
         walk_segment(p, line.end, line.plain_end, mode, vectors, measured, silent);
     put_spaces(out, shift);
-    emit_segment(p, line, mode, vectors, measured.kept_end, lead, out);
+    emit_units(p, line.end, line, mode, vectors, measured.kept_end, lead, out);
     if (stop == line.end) {
-      put_bytes(out, line.end, static_cast<std::size_t>(line.next - line.end));
+      put_line_end(line, out);
       return;
     }
     put_byte(out, carriage_return);

@@ -1,5 +1,6 @@
 #include "engine/measure/line_measure.h"
 
+#include "engine/columns/utf8_shortcuts.h"
 #include "engine/measure/segment_walk.h"
 
 #include <algorithm>
@@ -7,9 +8,186 @@
 
 namespace midline {
 
+namespace {
+
+// Bits [0, to) of a mask of either width, for `to` up to its width.
+template <class Mask> Mask bits_under(std::size_t to) {
+  if constexpr (sizeof(Mask) == sizeof(std::uint64_t))
+    return bits_below_in_stretch(to);
+  else
+    return bits_below(to);
+}
+
+// How the characters of a line's UTF-8 text fall short of one column a
+// byte, by masks: before byte i the text fills i columns, less one for each
+// continuation byte, plus one for each character of two columns, less one
+// for each of none (counted at their first bytes).
+template <class Mask> struct shortfalls {
+  Mask continuations = 0;
+  Mask wide = 0;
+  Mask zero = 0;
+};
+
+template <class Mask>
+std::int32_t columns_between(const shortfalls<Mask>& f, std::size_t from, std::size_t to) {
+  const Mask span = bits_under<Mask>(to) & ~bits_under<Mask>(from);
+  return static_cast<std::int32_t>(to - from) * plain_columns - count_bits(f.continuations & span) +
+         count_bits(f.wide & span) - count_bits(f.zero & span);
+}
+
+// The column that the column model reaches from `column` at byte `from` over
+// bytes [from, to) of blanks, printable characters, the tabs in `tabs` and,
+// where `f` has any, UTF-8 characters.
+template <class Mask>
+std::int32_t column_over(Mask tabs, std::size_t from, std::size_t to, std::int32_t column,
+                         const shortfalls<Mask>* f) {
+  const auto columns = [&](std::size_t a, std::size_t b) {
+    return f != nullptr ? columns_between(*f, a, b)
+                        : static_cast<std::int32_t>(b - a) * plain_columns;
+  };
+  tabs &= bits_under<Mask>(to) & ~bits_under<Mask>(from);
+  for (; tabs != 0; tabs &= tabs - 1) {
+    const std::size_t at = lowest_bit(tabs);
+    column += columns(from, at);
+    column += tab_advance(column);
+    from = at + 1;
+  }
+  return column + columns(from, to);
+}
+
+// The measured column of text without tabs after a leading run of blanks
+// that ends where it stops at byte `n`: before byte i the column is i less
+// two for each BS before it, a BS's high water the column it stepped back
+// from, and the blanks after the last kept byte give their columns back.
+template <class Mask>
+std::int32_t overstruck_column(Mask backspaces, Mask blanks, std::size_t kept, std::size_t n) {
+  std::int32_t high_water = 0;
+  std::int32_t before = 0;
+  for (Mask b = backspaces; b != 0; b &= b - 1, ++before)
+    high_water =
+        std::max(high_water, static_cast<std::int32_t>(lowest_bit(b)) - 2 * before * plain_columns);
+  const segment_columns end{static_cast<std::int32_t>(n) - 2 * before * plain_columns, high_water};
+  return trimmed_column(end, count_bits(blanks & bits_under<Mask>(n) & ~bits_under<Mask>(kept)));
+}
+
+// The UTF-8 classes of a line's first bytes, as wide as `Mask`.
+template <class Mask> utf8_stretch_classes utf8_classes_of(const unsigned char* p, Mask*) {
+  return classify_utf8_stretch(p);
+}
+
+struct utf8_line_classes {
+  line_mask continuations;
+  line_mask latin_leads;
+  line_mask ideograph_leads;
+};
+
+utf8_line_classes utf8_classes_of(const unsigned char* p, line_mask*) {
+  const utf8_stretch_classes low = classify_utf8_stretch(p);
+  const utf8_stretch_classes high = classify_utf8_stretch(p + stretch);
+  return {join_stretches(low.continuations, high.continuations),
+          join_stretches(low.latin_leads, high.latin_leads),
+          join_stretches(low.ideograph_leads, high.ideograph_leads)};
+}
+
+// Finds the shortfalls of the UTF-8 characters among the `high` bytes of the
+// line of `n` bytes at `p`: those of the shortcut ranges by their first
+// bytes, the others decoded. False when one is ill-formed or a control, a
+// continuation byte belongs to none, or grapheme clusters are measured and
+// one lies outside the shortcut ranges (they may join).
+template <class Mask>
+bool find_shortfalls(const unsigned char* p, std::size_t n, Mask high, const text_mode& mode,
+                     shortfalls<Mask>& f) {
+  const auto k = utf8_classes_of(p, static_cast<Mask*>(nullptr));
+  const Mask continuations = high & k.continuations;
+  const Mask leads = high & ~continuations;
+  const Mask latin = mode.ambiguous_wide ? Mask{0} : leads & k.latin_leads;
+  const Mask ideographs = leads & k.ideograph_leads;
+  const Mask others = leads & ~latin & ~ideographs;
+  if (others != 0 && mode.clusters)
+    return false;
+  Mask covered = latin << 1 | ideographs << 1 | ideographs << 2;
+  f.continuations = continuations;
+  f.wide = ideographs;
+  for (Mask rest = others; rest != 0; rest &= rest - 1) {
+    const std::size_t at = lowest_bit(rest);
+    char32_t code = 0;
+    const int length = decode_utf8(p[at], p + at + 1, n - at - 1, code);
+    if (length <= 0 || is_control_code(code))
+      return false;
+    covered |= bits_under<Mask>(at + static_cast<std::size_t>(length)) & ~bits_under<Mask>(at + 1);
+    const std::int32_t columns = character_columns(width_of(code), mode.ambiguous_wide);
+    f.wide |= columns == 2 ? Mask{1} << at : Mask{0};
+    f.zero |= columns == 0 ? Mask{1} << at : Mask{0};
+  }
+  return covered == continuations;
+}
+
+// The fast branch, over masks wide enough for the line's `n` bytes.
+template <class Mask>
+bool measure_by_masks(const line_view& line, const text_mode& mode, std::size_t n, Mask plain,
+                      Mask blanks, Mask tabs, Mask backspaces, Mask high, line_measure& m) {
+  const Mask in_line = bits_under<Mask>(n);
+  tabs &= in_line;
+  backspaces &= in_line;
+  high &= mode.utf8 ? in_line : Mask{0};
+  if ((~(plain | tabs | backspaces | high) & in_line) != 0 || (tabs != 0 && backspaces != 0) ||
+      (high != 0 && backspaces != 0))
+    return false;
+  shortfalls<Mask> f;
+  if (high != 0 && !find_shortfalls(line.begin, n, high, mode, f))
+    return false;
+  const Mask white = blanks | tabs;
+  const Mask kept_bits = ~(white | backspaces) & in_line;
+  if (kept_bits == 0 && backspaces != 0)
+    return false;
+  const shortfalls<Mask>* const text = high != 0 ? &f : nullptr;
+  const std::size_t text_start = std::min(lowest_bit(~white & in_line), n);
+  const std::size_t kept = past_highest_bit(kept_bits);
+  const std::int32_t leading = column_over(tabs, 0, text_start, 0, text);
+  const Mask inner_tabs = tabs & bits_under<Mask>(kept) & ~bits_under<Mask>(text_start);
+  m.lead = leading;
+  if (backspaces != 0)
+    m.extent = std::max(0, overstruck_column(backspaces, blanks, kept, n));
+  else
+    m.extent = kept != 0 ? column_over(inner_tabs, text_start, kept, leading, text) : 0;
+  m.one_segment = true;
+  // The emit expands known tabs a byte a column; past UTF-8 text it walks.
+  m.tabs_known = high == 0;
+  m.inner_tabs = inner_tabs;
+  m.as_it_stands = inner_tabs == 0;
+  m.text_start = text_start;
+  m.kept = kept;
+  m.stands_from = inner_tabs != 0 ? past_highest_bit(inner_tabs) : text_start;
+  m.visible = kept != 0;
+  return true;
+}
+
+// The fast branch: a line of blanks, printable characters, tabs and UTF-8
+// text, or of blanks, printable characters and BS, whose bytes the finder
+// classified, measured from their classes as the walk would measure it.
+// False, having done nothing, for any other line, which the walk takes.
+bool measure_by_classes(const line_view& line, const text_mode& mode, line_measure& m) {
+  if (!line.classified)
+    return false;
+  const auto n = static_cast<std::size_t>(line.end - line.begin);
+  const stretch_classes& low = line.classes[0];
+  if (n < stretch)
+    return measure_by_masks(line, mode, n, low.plain, low.blanks, low.tabs, low.backspaces,
+                            low.high, m);
+  const stretch_classes& high = line.classes[1];
+  return measure_by_masks(
+      line, mode, n, join_stretches(low.plain, high.plain), join_stretches(low.blanks, high.blanks),
+      join_stretches(low.tabs, high.tabs), join_stretches(low.backspaces, high.backspaces),
+      join_stretches(low.high, high.high), m);
+}
+
+} // namespace
+
 line_measure measure_line(const line_view& line, const text_mode& mode, vector_width vectors,
                           const warning_sink& warnings) {
   line_measure m;
+  if (measure_by_classes(line, mode, m))
+    return m;
   m.lead = INT32_MAX;
   const auto report = [&](unit_kind kind, const unsigned char* at, std::size_t, std::int32_t) {
     if (kind == unit_kind::rejected)
@@ -23,8 +201,11 @@ line_measure measure_line(const line_view& line, const text_mode& mode, vector_w
     m.extent = std::max(m.extent, trimmed_column(w.columns, w.trailing_blanks));
     m.visible = m.visible || w.visible;
     if (stop == line.end) {
-      m.one_copy = p == line.begin && w.as_it_stands;
+      m.one_segment = p == line.begin;
+      m.as_it_stands = w.as_it_stands;
+      m.text_start = static_cast<std::size_t>(w.text_start - line.begin);
       m.kept = static_cast<std::size_t>(w.kept_end - line.begin);
+      m.stands_from = std::max(static_cast<std::size_t>(w.stands_from - line.begin), m.text_start);
       return m;
     }
     p = stop + 1; // past the CR: the next segment overprints this one

@@ -1,5 +1,6 @@
 // The measure of a whole line: its lead and extent over all its segments,
-// and whether it can be written as one copy of its bytes.
+// and for a line of one segment where its text starts and ends, so that it
+// is written without being walked again where its bytes allow.
 #pragma once
 
 #include "engine/columns/byte_classify.h"
@@ -13,13 +14,21 @@
 namespace midline {
 
 struct line_measure {
-  std::int32_t lead = 0;   // fewest blank columns that begin a segment
-  std::int32_t extent = 0; // largest column at which a segment ends, once trimmed; 0 or more
-  // A line of one segment whose bytes are written as they stand: the first
-  // `kept` of them are what trimming keeps. Every other line is walked again
-  // to be written.
-  bool one_copy = false;
-  std::size_t kept = 0;
+  std::int32_t lead = 0;    // fewest blank columns that begin a segment
+  std::int32_t extent = 0;  // largest column at which a segment ends, once trimmed; 0 or more
+  bool one_segment = false; // no CR: the fields below tell of that segment
+  // Past its leading run, its bytes are written as they stand: the leading
+  // run is written as blanks, the rest as one copy.
+  bool as_it_stands = false;
+  std::size_t text_start = 0; // bytes of its leading run
+  std::size_t kept = 0;       // bytes up to the end of what trimming keeps
+  // Bytes up to where, past its leading run, it is written as it stands:
+  // only those before are walked again to be written.
+  std::size_t stands_from = 0;
+  // Otherwise, in a line of blanks, printable characters and tabs measured
+  // from the classes of its bytes, its only tabs between the two.
+  bool tabs_known = false;
+  line_mask inner_tabs = 0;
   bool visible = false; // holds something worth writing at the end of the input
 };
 

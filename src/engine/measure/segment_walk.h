@@ -28,23 +28,31 @@ enum class unit_kind : std::uint8_t {
 // A segment's columns, trim and kind, as far as it has been walked.
 struct segment_walk {
   segment_columns columns;
-  cluster_state cluster;                   // where grapheme clusters break, with `clusters`
-  cluster_columns cluster_width;           // the cluster being read
-  bool leading = true;                     // only blanks, tabs and kept escapes so far
-  std::int32_t leading_count = 0;          // columns of the leading run, once it ended
+  cluster_state cluster;                     // where grapheme clusters break, with `clusters`
+  cluster_columns cluster_width;             // the cluster being read
+  bool leading = true;                       // only blanks, tabs and kept escapes so far
+  std::int32_t leading_count = 0;            // columns of the leading run, once it ended
+  const unsigned char* text_start = nullptr; // where the leading run ended
+  // Past the last tab, rejected byte or kept escape: from here on the
+  // segment is written as its bytes stand.
+  const unsigned char* stands_from = nullptr;
   std::int32_t trailing_blanks = 0;        // blank columns after the last kept character
   const unsigned char* kept_end = nullptr; // past the last kept character; the start when none
-  bool visible = false;     // holds a printable character, a UTF-8 character or a kept escape
-  bool as_it_stands = true; // no tab, rejected byte or kept escape: written as the bytes stand
+  bool visible = false; // holds a printable character, a UTF-8 character or a kept escape
+  // No kept escape, and after the leading run no tab and no rejected byte:
+  // past its leading run, the segment is written as its bytes stand.
+  bool as_it_stands = true;
 };
 
 namespace walk_detail {
 
-inline void end_leading_run(segment_walk& w) {
+// Ends the leading run at `p`.
+inline void end_leading_run(segment_walk& w, const unsigned char* p) {
   if (!w.leading)
     return;
   w.leading = false;
   w.leading_count = w.columns.column;
+  w.text_start = p;
 }
 
 inline void break_cluster(segment_walk& w) {
@@ -84,7 +92,7 @@ inline void keep_until(segment_walk& w, const unsigned char* end) {
 inline void walk_plain_run(segment_walk& w, const unsigned char* p, std::size_t n,
                            const text_mode& mode) {
   if (p[0] != blank)
-    end_leading_run(w);
+    end_leading_run(w, p);
   if (mode.clusters) {
     measure_in_cluster(w, p[0], plain_columns);
     advance_plain(w.columns, n - 1);
@@ -110,7 +118,7 @@ inline std::size_t character_at(const unsigned char* p, const unsigned char* end
 
 inline void walk_character(segment_walk& w, const unsigned char* p, std::size_t n, char32_t code,
                            const text_mode& mode) {
-  end_leading_run(w);
+  end_leading_run(w, p);
   const std::int32_t columns = character_columns(width_of(code), mode.ambiguous_wide);
   if (mode.clusters)
     measure_in_cluster(w, code, columns);
@@ -133,6 +141,7 @@ const unsigned char* walk_segment(const unsigned char* p, const unsigned char* c
                                   vector_width vectors, segment_walk& w, Visit&& visit) {
   using namespace walk_detail;
   w.kept_end = p;
+  w.stands_from = p;
   while (p != end) {
     const unsigned char c = *p;
     if (c == carriage_return)
@@ -158,11 +167,11 @@ const unsigned char* walk_segment(const unsigned char* p, const unsigned char* c
       if (mode.clusters)
         break_cluster(w);
       w.trailing_blanks += blanks;
-      w.as_it_stands = false;
+      w.as_it_stands = w.as_it_stands && w.leading;
       visit(w.leading ? unit_kind::leading_blanks : unit_kind::tab_blanks, p, 1, blanks);
-      ++p;
+      w.stands_from = ++p;
     } else if (c == backspace) {
-      end_leading_run(w);
+      end_leading_run(w, p);
       advance(w.columns, c);
       if (mode.clusters)
         break_cluster(w);
@@ -181,6 +190,7 @@ const unsigned char* walk_segment(const unsigned char* p, const unsigned char* c
         if (n > 0) {
           w.visible = true;
           w.as_it_stands = false;
+          w.stands_from = p + n;
           visit(unit_kind::escape, p, n, 0);
         }
       } else if (c >= 0x80 && mode.utf8) {
@@ -193,14 +203,15 @@ const unsigned char* walk_segment(const unsigned char* p, const unsigned char* c
       if (n == 0) {
         if (may_begin && mode.clusters)
           break_cluster(w);
-        w.as_it_stands = false;
+        w.as_it_stands = w.as_it_stands && w.leading;
+        w.stands_from = p + 1;
         visit(unit_kind::rejected, p, 1, 0);
         n = 1;
       }
       p += n;
     }
   }
-  end_leading_run(w);
+  end_leading_run(w, p);
   return p;
 }
 

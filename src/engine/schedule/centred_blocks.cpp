@@ -14,7 +14,7 @@ namespace {
 // the walk looks for itself.
 line_view view_of(const block_store& block, const held_line& held) {
   const unsigned char* const begin = block.bytes + held.offset;
-  return {begin, begin + held.text_length, begin + held.length, begin};
+  return make_line_view(begin, begin + held.text_length, begin + held.length, begin);
 }
 
 } // namespace

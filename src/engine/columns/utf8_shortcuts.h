@@ -1,0 +1,84 @@
+// The UTF-8 characters whose columns the measure's fast branch takes from
+// their first byte alone, without decoding them: named here once, and
+// checked against the width table when the program is built.
+#pragma once
+
+#include "engine/columns/column_model.h"
+#include "engine/columns/unicode_properties.h"
+
+#include <cstddef>
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace midline {
+
+// Two-byte characters U+00C0 to U+02FF (Latin letters): one column each,
+// where East Asian Ambiguous characters fill one.
+inline constexpr unsigned char latin_first = 0xC3;
+inline constexpr unsigned char latin_last = 0xCB;
+inline constexpr char32_t latin_from = 0xC0;
+inline constexpr char32_t latin_to = 0x2FF;
+
+// Three-byte characters U+4000 to U+9FFF (CJK ideographs): two columns each.
+inline constexpr unsigned char ideograph_first = 0xE4;
+inline constexpr unsigned char ideograph_last = 0xE9;
+inline constexpr char32_t ideograph_from = 0x4000;
+inline constexpr char32_t ideograph_to = 0x9FFF;
+
+namespace detail {
+constexpr bool all_fill(char32_t from, char32_t to, std::int32_t columns) {
+  for (char32_t c = from; c <= to; ++c)
+    if (character_columns(width_of(c), false) != columns)
+      return false;
+  return true;
+}
+} // namespace detail
+
+static_assert(latin_first == (0xC0 | (latin_from >> 6)) && latin_last == (0xC0 | (latin_to >> 6)));
+static_assert(ideograph_first == (0xE0 | (ideograph_from >> 12)) &&
+              ideograph_last == (0xE0 | (ideograph_to >> 12)));
+static_assert(detail::all_fill(latin_from, latin_to, 1));
+static_assert(detail::all_fill(ideograph_from, ideograph_to, 2));
+
+// Which bytes of a stretch are continuation bytes and the first bytes of the
+// two ranges above.
+struct utf8_stretch_classes {
+  std::uint64_t continuations = 0;
+  std::uint64_t latin_leads = 0;
+  std::uint64_t ideograph_leads = 0;
+};
+
+// Classifies the `stretch` bytes at `p`, all of which must be readable.
+inline utf8_stretch_classes classify_utf8_stretch(const unsigned char* p) {
+  utf8_stretch_classes k;
+#if defined(__SSE2__)
+  const auto splat = [](unsigned c) { return _mm_set1_epi8(static_cast<char>(c)); };
+  const auto bits = [](__m128i m) {
+    return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(m)));
+  };
+  for (unsigned i = 0; i < stretch; i += 16) {
+    // As signed bytes the high bytes are negative, in their order.
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const auto between = [&](unsigned from, unsigned to) {
+      return bits(_mm_and_si128(_mm_cmpgt_epi8(chunk, splat(from - 1)),
+                                _mm_cmplt_epi8(chunk, splat(to + 1))));
+    };
+    k.continuations |= bits(_mm_cmplt_epi8(chunk, splat(0xC0))) << i;
+    k.latin_leads |= between(latin_first, latin_last) << i;
+    k.ideograph_leads |= between(ideograph_first, ideograph_last) << i;
+  }
+#else
+  for (unsigned i = 0; i < stretch; ++i) {
+    const std::uint64_t bit = std::uint64_t{1} << i;
+    k.continuations |= is_continuation(p[i]) ? bit : 0;
+    k.latin_leads |= p[i] >= latin_first && p[i] <= latin_last ? bit : 0;
+    k.ideograph_leads |= p[i] >= ideograph_first && p[i] <= ideograph_last ? bit : 0;
+  }
+#endif
+  return k;
+}
+
+} // namespace midline
