@@ -2,6 +2,7 @@
 
 #include "driver/locale_choice.h"
 #include "driver/option_parser.h"
+#include "driver/program_name.h"
 #include "driver/run_state.h"
 #include "driver/stderr_warnings.h"
 #include "driver/terminal_width.h"
@@ -254,18 +255,6 @@ void run_pass() {
 
 } // namespace
 
-void set_program_name() {
-  const char* const arg0 = run.arg_count > 0 ? run.args[0] : nullptr;
-  if (arg0 != nullptr) {
-    run.program_name = arg0;
-    for (const char* p = arg0; *p != '\0'; ++p) {
-      if (p > arg0 && p[-1] == '/')
-        run.program_name = p;
-    }
-  }
-  ++run.arg_index;
-}
-
 void run_program(int argc, char** argv) {
   run.arg_count = argc;
   run.args = argv;
@@ -276,7 +265,8 @@ void run_program(int argc, char** argv) {
     std::perror(run.args[0] != nullptr ? run.args[0] : "midline");
     std::exit(exit_input_failure);
   }
-  set_program_name();
+  run.program_name = program_name(argc, argv);
+  run.arg_index = 1;
   if (const info_request request = find_info_request(argc, argv); request != info_request::none)
     answer(request);
   run.utf8_locale = locale_names_utf8();

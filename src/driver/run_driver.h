@@ -27,9 +27,4 @@ inline constexpr int exit_stopped = -1;       // less the stop status bias (255 
 // Runs the whole program on its arguments and ends the process through exit.
 [[noreturn]] void run_program(int argc, char** argv);
 
-// Sets `run.program_name` from argument 0 (the text after its last "/" that is
-// followed by something; "midline" when there is no argument 0) and advances
-// `run.arg_index`.
-void set_program_name();
-
 } // namespace midline
