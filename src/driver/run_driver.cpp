@@ -208,11 +208,6 @@ void walk(bool check_only) {
   } while (run.arg_index < run.arg_count);
 }
 
-[[noreturn]] void stop() {
-  std::fprintf(stderr, "%s: stopped.\n", run.program_name);
-  std::exit(exit_stopped - error_policy.stop_status_bias);
-}
-
 void check_pass() {
   run.option_error_seen = false;
   run.file_error_seen = false;
@@ -220,37 +215,26 @@ void check_pass() {
   walk(true);
 }
 
-// Walks again to print every error once, in command-line order; an error the
-// policy aborts on ends the program there.
+// Walks again to print every error once, in command-line order; an option
+// error ends the program there.
 void reporting_rerun() {
   run.arg_index = 1;
   run.file_error_seen = false;
   run.option_error_seen = false;
   run.report_errors = true;
   walk(true);
-  if ((run.option_error_seen && error_policy.abort_on_option_error != 0) ||
-      (run.file_error_seen && error_policy.abort_on_file_error != 0)) {
+  if (run.option_error_seen) {
     std::fprintf(stderr, "%s: not performed.\n", run.program_name);
     std::exit(exit_not_performed);
   }
 }
 
+// File errors met here were reported by the check, or are reported as they
+// happen; they never stop the run.
 void run_pass() {
   run.arg_index = 1;
-  run.file_error_seen = false;
-  run.option_error_seen = false;
-  do {
-    run.option_error_seen = false;
-    run.report_errors = error_policy.stop_on_option_error != 0;
-    scan_options(false);
-    if (run.option_error_seen && error_policy.stop_on_option_error != 0)
-      stop();
-    run.file_error_seen = false;
-    run.report_errors = error_policy.stop_on_file_error != 0;
-    scan_files(false);
-    if (run.file_error_seen && error_policy.stop_on_file_error != 0)
-      stop();
-  } while (run.arg_index < run.arg_count);
+  run.report_errors = false;
+  walk(false);
 }
 
 } // namespace
@@ -272,8 +256,7 @@ void run_program(int argc, char** argv) {
   run.utf8_locale = locale_names_utf8();
   settings.utf8 = run.utf8_locale;
   check_pass();
-  if ((run.option_error_seen && error_policy.stop_on_option_error == 0) ||
-      (run.file_error_seen && error_policy.stop_on_file_error == 0))
+  if (run.option_error_seen || run.file_error_seen)
     reporting_rerun();
   run_pass();
   std::exit(run.input_failed ? exit_input_failure : exit_success);
