@@ -1,5 +1,6 @@
 #include "driver/run_driver.h"
 
+#include "driver/command_plan.h"
 #include "driver/locale_choice.h"
 #include "driver/option_parser.h"
 #include "driver/program_name.h"
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <span>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,15 +48,18 @@ output_stream* flush_before_reading(int fd) {
   return fstat(fd, &status) == 0 && S_ISREG(status.st_mode) ? nullptr : &output;
 }
 
-void report_file_error() {
-  run.file_error_seen = true;
-  if (!run.report_errors)
-    return;
+// A file operand that failed the check: missing, or there but not readable.
+void report_unreadable(const char* operand) {
   struct stat status {};
-  if (stat(run.current_arg, &status) == -1)
-    std::fprintf(stderr, "%s: can't find %s\n", run.program_name, run.current_arg);
+  if (stat(operand, &status) == -1)
+    std::fprintf(stderr, "%s: can't find %s\n", run.program_name, operand);
   else
-    std::fprintf(stderr, "%s: not allowed to read %s\n", run.program_name, run.current_arg);
+    std::fprintf(stderr, "%s: not allowed to read %s\n", run.program_name, operand);
+  std::fflush(stderr);
+}
+
+void report_option_error(const char* argument) {
+  std::fprintf(stderr, "%s: option error: %s\n", run.program_name, argument);
   std::fflush(stderr);
 }
 
@@ -155,110 +160,70 @@ void process_standard_input() {
   process_stream();
 }
 
-void process_file_operand(bool check_only) {
-  if (check_only) {
-    if (access(run.current_arg, R_OK) != 0) {
-      run.failed_check[static_cast<std::size_t>(run.arg_index)] = true;
-      run.input_failed = true;
-      report_file_error();
-    }
-    return;
-  }
-  const int fd = open(run.current_arg, O_RDONLY | O_CLOEXEC);
+void process_file(const plan_step& step) {
+  const int fd = open(step.argument, O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     // One that failed the check was reported then; one that passed it (and
     // was deleted meanwhile, or met the limit of open files) is reported now.
-    if (!run.failed_check[static_cast<std::size_t>(run.arg_index)])
-      report_read_failure(run.current_arg, errno);
-    report_file_error();
+    if (!step.unreadable)
+      report_read_failure(step.argument, errno);
     return;
   }
   run.input_is_stdin = false;
-  run.input_name = run.current_arg;
+  run.input_name = step.argument;
   attach_input(input, fd, flush_before_reading(fd));
   process_stream();
 }
 
-// Consumes the operand group at `run.arg_index`. With `check_only` the file
-// operands are only tested for read access; otherwise every input of the group
-// is opened and processed. At the end of the arguments, the run pass reads
-// standard input instead.
-void scan_files(bool check_only) {
-  if (run.arg_index >= run.arg_count) {
-    if (!check_only)
+// Reports every option error and every file operand that cannot be read, in
+// command-line order, and marks those files in the plan.
+void check_pass(command_plan& plan) {
+  for (plan_step& step : std::span(plan.steps, plan.count)) {
+    if (step.what == plan_step::kind::bad_option) {
+      report_option_error(step.argument);
+    } else if (step.what == plan_step::kind::file && access(step.argument, R_OK) != 0) {
+      step.unreadable = true;
+      run.input_failed = true;
+      report_unreadable(step.argument);
+    }
+  }
+}
+
+// Processes the inputs in order, each with the options before it in force.
+// A plan with a bad option never comes here. Files that cannot be opened are
+// skipped; they never stop the run.
+void run_pass(const command_plan& plan) {
+  for (const plan_step& step : std::span(plan.steps, plan.count)) {
+    if (step.what == plan_step::kind::set_option)
+      apply_setting(step.change, settings);
+    else if (step.what == plan_step::kind::file)
+      process_file(step);
+    else if (step.what == plan_step::kind::standard_input)
       process_standard_input();
-    return;
   }
-  while (run.arg_index < run.arg_count) {
-    run.current_arg = run.args[run.arg_index];
-    if (is_option_argument(run.current_arg))
-      return;
-    if (std::strcmp(run.current_arg, "-") != 0)
-      process_file_operand(check_only);
-    else if (!check_only)
-      process_standard_input();
-    ++run.arg_index;
-  }
-}
-
-void walk(bool check_only) {
-  do {
-    scan_options(check_only);
-    scan_files(check_only);
-  } while (run.arg_index < run.arg_count);
-}
-
-void check_pass() {
-  run.option_error_seen = false;
-  run.file_error_seen = false;
-  run.report_errors = false;
-  walk(true);
-}
-
-// Walks again to print every error once, in command-line order; an option
-// error ends the program there.
-void reporting_rerun() {
-  run.arg_index = 1;
-  run.file_error_seen = false;
-  run.option_error_seen = false;
-  run.report_errors = true;
-  walk(true);
-  if (run.option_error_seen) {
-    std::fprintf(stderr, "%s: not performed.\n", run.program_name);
-    std::exit(exit_not_performed);
-  }
-}
-
-// File errors met here were reported by the check, or are reported as they
-// happen; they never stop the run.
-void run_pass() {
-  run.arg_index = 1;
-  run.report_errors = false;
-  walk(false);
 }
 
 } // namespace
 
 void run_program(int argc, char** argv) {
-  run.arg_count = argc;
-  run.args = argv;
-  run.arg_index = 0;
-  // Freed by exit; calloc rather than a container keeps the C++ runtime out.
-  run.failed_check = static_cast<bool*>(std::calloc(static_cast<std::size_t>(argc) + 1, 1));
-  if (run.failed_check == nullptr) {
-    std::perror(run.args[0] != nullptr ? run.args[0] : "midline");
+  // Freed by exit; malloc rather than a container keeps the C++ runtime out.
+  auto* const room = static_cast<plan_step*>(std::malloc(plan_room(argc) * sizeof(plan_step)));
+  if (room == nullptr) {
+    std::perror(argc > 0 ? argv[0] : "midline");
     std::exit(exit_input_failure);
   }
   run.program_name = program_name(argc, argv);
-  run.arg_index = 1;
   if (const info_request request = find_info_request(argc, argv); request != info_request::none)
     answer(request);
-  run.utf8_locale = locale_names_utf8();
-  settings.utf8 = run.utf8_locale;
-  check_pass();
-  if (run.option_error_seen || run.file_error_seen)
-    reporting_rerun();
-  run_pass();
+  const bool utf8_locale = locale_names_utf8();
+  settings.utf8 = utf8_locale;
+  command_plan plan = read_command_line(argc, argv, utf8_locale, room);
+  check_pass(plan);
+  if (plan.option_error) {
+    std::fprintf(stderr, "%s: not performed.\n", run.program_name);
+    std::exit(exit_not_performed);
+  }
+  run_pass(plan);
   std::exit(run.input_failed ? exit_input_failure : exit_success);
 }
 
