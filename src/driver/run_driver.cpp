@@ -1,13 +1,14 @@
 #include "driver/run_driver.h"
 
 #include "driver/command_plan.h"
+#include "driver/exit_status.h"
+#include "driver/info_answer.h"
 #include "driver/locale_choice.h"
 #include "driver/option_parser.h"
 #include "driver/program_name.h"
 #include "driver/run_state.h"
 #include "driver/stderr_warnings.h"
 #include "driver/terminal_width.h"
-#include "driver/version.h"
 #include "engine/stream_schedule.h"
 #include "engine/text_input.h"
 #include "engine/text_output.h"
@@ -74,46 +75,6 @@ void report_read_failure(const char* name, int error) {
 void report_read_error() {
   if (input.error != 0)
     report_read_failure(run.input_name, input.error);
-}
-
-constexpr const char* usage_text =
-    "usage: midline [option | file | -] ...\n"
-    "Centre lines of text within a line length; lines outside the range are copied.\n"
-    "\n"
-    "  -lN        centre within a line length of N columns (default 65)\n"
-    "  -iN        write a margin of N blanks before every centred line (default 0)\n"
-    "  -ii        take the margin from the leading blanks of the next line centred\n"
-    "  -sN        start centring at line N of each input (default 1)\n"
-    "  -nN        centre at most N lines of each input (default: no limit)\n"
-    "  -t1        centre within the terminal's width: COLUMNS, else the terminal's\n"
-    "             own; -t0 or -t: within the -l width (default)\n"
-    "  -u1        read UTF-8 text; -u0: bytes; -u: as LC_ALL, LC_CTYPE or LANG say\n"
-    "  -a2        count East Asian Ambiguous characters 2 columns wide (default 1)\n"
-    "  -e1        keep colour escapes and OSC 8 links, 0 columns wide (default off)\n"
-    "  -g1        measure grapheme clusters, not code points (default off)\n"
-    "  -b1        centre blocks between blank lines as one, keeping their shape;\n"
-    "             -b2: the whole range as one block; -b0 or -b: each line alone\n"
-    "  -x...      ignored\n"
-    "  -          standard input, also read when no file follows the last option\n"
-    "  --help     show this help and exit\n"
-    "  --version  show the version and exit\n"
-    "\n"
-    "Each option applies to the inputs after it; without its number it restores\n"
-    "its default. Exit status: 0 done; 1 an input could not be found or read, or\n"
-    "writing failed; 254 an option error, nothing done. See the manual page:\n"
-    "man midline\n";
-
-// Answers --help or --version on standard output and ends the program.
-[[noreturn]] void answer(info_request request) {
-  if (request == info_request::help)
-    std::fputs(usage_text, stdout);
-  else
-    std::printf("midline %s\n", version);
-  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
-    std::fprintf(stderr, "%s: write error: %s\n", run.program_name, std::strerror(errno));
-    std::exit(exit_write_error);
-  }
-  std::exit(exit_success);
 }
 
 [[noreturn]] void end_on_write_error() {
@@ -214,7 +175,7 @@ void run_program(int argc, char** argv) {
   }
   run.program_name = program_name(argc, argv);
   if (const info_request request = find_info_request(argc, argv); request != info_request::none)
-    answer(request);
+    answer_info_request(request, run.program_name);
   const bool utf8_locale = locale_names_utf8();
   settings.utf8 = utf8_locale;
   command_plan plan = read_command_line(argc, argv, utf8_locale, room);
