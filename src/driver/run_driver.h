@@ -1,4 +1,5 @@
-// The run driver: checks the whole command line, then hands every input to the
+// The program as a whole: reads the command line once into a plan, reports
+// every error on it, and unless an option is bad, hands every input to the
 // engine in command-line order, with the options before it in force.
 #pragma once
 
