@@ -35,10 +35,10 @@ command_plan read_command_line(int argc, char* const* argv, bool utf8_locale, pl
   command_plan plan{.steps = room};
   for (int i = 1; i < argc; ++i) {
     const char* const argument = argv[i];
-    plan_step& step = plan.steps[plan.count++];
-    step =
+    const plan_step step =
         is_option_argument(argument) ? option_step(argument, utf8_locale) : operand_step(argument);
     plan.option_error = plan.option_error || step.what == plan_step::kind::bad_option;
+    plan.steps[plan.count++] = step;
   }
   if (ends_reading_standard_input(argc, argv))
     plan.steps[plan.count++] = {.what = plan_step::kind::standard_input};

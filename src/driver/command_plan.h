@@ -9,6 +9,7 @@
 
 namespace midline {
 
+// One thing the run does, from one argument or from the end of the command line.
 struct plan_step {
   enum class kind : std::uint8_t {
     set_option,     // `change` holds for the inputs after it
@@ -23,7 +24,7 @@ struct plan_step {
 };
 
 struct command_plan {
-  plan_step* steps = nullptr;
+  plan_step* steps = nullptr; // in command-line order
   std::size_t count = 0;
   bool option_error = false; // some step is a bad option
 };
