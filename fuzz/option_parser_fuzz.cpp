@@ -1,17 +1,20 @@
-// Fuzzes the option parser with arbitrary argument vectors: the fuzz input,
-// split on NUL, gives arguments 1 and on. The option group at argument 1 is
-// scanned in check mode and in run mode, each with reporting off and on, and
-// one argument at a time; the scans must agree with one another. A --help or
-// --version anywhere must be found, the first of them, and only those words.
+// Fuzzes the reading of the command line with arbitrary argument vectors: the
+// fuzz input, split on NUL, gives arguments 1 and on. The plan must hold one
+// step per argument, in order and of the argument's kind, and standard input
+// after a last option; each option must read alike alone and among others,
+// and set one field at most, and the options applied twice must set what
+// they set once. A --help or --version anywhere must be found, the first of
+// them, and only those words.
 
+#include "driver/command_plan.h"
 #include "driver/option_parser.h"
-#include "driver/run_state.h"
 #include "engine/settings.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,12 +22,10 @@
 namespace {
 
 using midline::option_settings;
-using midline::run;
-using midline::settings;
+using midline::plan_step;
+using kind = midline::plan_step::kind;
 
-FILE* harness_report = nullptr; // standard error as it was before the scans' was redirected
-
-// Every field away from its default, so that a scan that resets one shows.
+// Every field away from its default, so that an option that resets one shows.
 option_settings start_settings() {
   option_settings s;
   s.indent = 7;
@@ -42,84 +43,97 @@ option_settings start_settings() {
 }
 
 [[noreturn]] void fail(const char* what) {
-  std::fprintf(harness_report, "option parser invariant violated: %s\n", what);
+  std::fprintf(stderr, "command line invariant violated: %s\n", what);
   std::abort();
 }
 
-bool operator==(const option_settings& a, const option_settings& b) {
-  return a.indent == b.indent && a.indent_from_text == b.indent_from_text && a.width == b.width &&
-         a.first_line == b.first_line && a.line_count == b.line_count &&
-         a.fit_terminal == b.fit_terminal && a.utf8 == b.utf8 &&
-         a.ambiguous_wide == b.ambiguous_wide && a.keep_escapes == b.keep_escapes &&
-         a.clusters == b.clusters && a.block_mode == b.block_mode;
+int fields_differing(const option_settings& a, const option_settings& b) {
+  return (a.indent != b.indent) + (a.indent_from_text != b.indent_from_text) +
+         (a.width != b.width) + (a.first_line != b.first_line) + (a.line_count != b.line_count) +
+         (a.fit_terminal != b.fit_terminal) + (a.utf8 != b.utf8) +
+         (a.ambiguous_wide != b.ambiguous_wide) + (a.keep_escapes != b.keep_escapes) +
+         (a.clusters != b.clusters) + (a.block_mode != b.block_mode);
 }
 
-struct scan_result {
-  int arg_index = 0;
-  bool error = false;
-  option_settings settings;
-  std::string report; // what the scan wrote to standard error
+// A command line read into its plan, with the room for its steps.
+struct planned {
+  std::vector<plan_step> room;
+  midline::command_plan plan;
+
+  planned(const std::vector<char*>& argv, bool utf8_locale)
+      : room(midline::plan_room(static_cast<int>(argv.size()))),
+        plan(midline::read_command_line(static_cast<int>(argv.size()), argv.data(), utf8_locale,
+                                        room.data())) {}
+
+  planned(const planned&) = delete;
+  planned& operator=(const planned&) = delete;
+
+  std::span<const plan_step> steps() const { return {plan.steps, plan.count}; }
 };
 
-// Runs scan_options from argument 1 with `start` in force, capturing its diagnostics.
-scan_result scan(std::vector<char*>& argv, bool check_only, bool report_errors,
-                 const option_settings& start) {
-  settings = start;
-  run.arg_count = static_cast<int>(argv.size());
-  run.args = argv.data();
-  run.arg_index = 1;
-  run.report_errors = report_errors;
-  run.option_error_seen = false;
-  char* buffer = nullptr;
-  std::size_t length = 0;
-  FILE* const quiet = stderr;
-  stderr = open_memstream(&buffer, &length);
-  if (stderr == nullptr)
-    fail("cannot capture standard error");
-  midline::scan_options(check_only);
-  std::fclose(stderr);
-  stderr = quiet;
-  scan_result result{run.arg_index, run.option_error_seen, settings, std::string(buffer, length)};
-  std::free(buffer);
-  return result;
+bool is_option(const char* arg) {
+  return arg[0] == '-' && arg[1] != '\0';
 }
 
-// Index of the first argument from 1 on that is no option argument, or the count.
-int group_end(const std::vector<char*>& argv) {
-  int i = 1;
-  while (i < static_cast<int>(argv.size()) && argv[i][0] == '-' && argv[i][1] != '\0')
-    ++i;
-  return i;
+kind expected_kind(const char* arg) {
+  if (is_option(arg))
+    return kind::set_option; // or bad_option
+  return std::string_view(arg) == "-" ? kind::standard_input : kind::file;
 }
 
-void check_scan(const scan_result& r, int expected_end, const scan_result& reference) {
-  if (r.arg_index != expected_end)
-    fail("arg_index does not end at the first non-option argument");
-  if (r.error != reference.error)
-    fail("the error flag differs between scans of the same arguments");
-}
-
-// Each argument of the group scanned alone, in order, in run mode: its error
-// flag and message, and the settings that applying the group so far gives.
-struct single_scans {
-  bool any_error = false;
-  std::string reports;
-  option_settings settings;
-};
-
-single_scans scan_one_by_one(const std::vector<char*>& argv, int end) {
-  single_scans singles{false, {}, start_settings()};
-  for (int i = 1; i < end; ++i) {
-    std::vector<char*> alone{argv[0], argv[static_cast<std::size_t>(i)]};
-    const scan_result r = scan(alone, false, true, singles.settings);
-    const std::string message = std::string("midline: option error: ") + argv[i] + "\n";
-    if (r.report != (r.error ? message : ""))
-      fail("an option error is not reported by its one message");
-    singles.any_error = singles.any_error || r.error;
-    singles.reports += r.report;
-    singles.settings = r.settings;
+void check_steps(const std::vector<char*>& argv, const planned& line) {
+  const std::size_t args = argv.size() - 1;
+  const bool stdin_after = args == 0 || is_option(argv.back());
+  if (line.plan.count != args + (stdin_after ? 1 : 0) || line.plan.count > line.room.size())
+    fail("the plan has not one step per argument and standard input after a last option");
+  bool any_bad = false;
+  for (std::size_t i = 0; i < args; ++i) {
+    const plan_step& step = line.plan.steps[i];
+    if (step.argument != argv[i + 1])
+      fail("a step does not come from its argument, in order");
+    const kind what = step.what == kind::bad_option ? kind::set_option : step.what;
+    if (what != expected_kind(argv[i + 1]))
+      fail("a step is not of its argument's kind");
+    if (step.unreadable)
+      fail("a step is marked unreadable before any check");
+    any_bad = any_bad || step.what == kind::bad_option;
   }
-  return singles;
+  if (stdin_after && (line.plan.steps[args].what != kind::standard_input ||
+                      line.plan.steps[args].argument != nullptr))
+    fail("the step after a last option is not standard input");
+  if (line.plan.option_error != any_bad)
+    fail("the option error flag is not whether some option is bad");
+}
+
+option_settings applied(const planned& line, option_settings settings) {
+  for (const plan_step& step : line.steps()) {
+    if (step.what == kind::set_option)
+      midline::apply_setting(step.change, settings);
+  }
+  return settings;
+}
+
+// Each option read alone: it is bad or not as among the others, and sets one
+// field at most; in order, they set what the whole command line sets.
+void check_one_by_one(const std::vector<char*>& argv, const planned& line, bool utf8_locale) {
+  option_settings settings = start_settings();
+  for (std::size_t i = 1; i < argv.size(); ++i) {
+    if (!is_option(argv[i]))
+      continue;
+    const std::vector<char*> alone{argv[0], argv[i]};
+    const planned single(alone, utf8_locale);
+    if (single.plan.steps[0].what != line.plan.steps[i - 1].what)
+      fail("an option reads differently alone and among others");
+    const option_settings after = applied(single, settings);
+    if (fields_differing(after, settings) > 1)
+      fail("an option sets more than one field");
+    settings = after;
+  }
+  const option_settings whole = applied(line, start_settings());
+  if (fields_differing(settings, whole) != 0)
+    fail("the options one by one set other values than the command line");
+  if (fields_differing(applied(line, whole), whole) != 0)
+    fail("applying the options again changes what they set");
 }
 
 void check_info_request(const std::vector<char*>& argv) {
@@ -149,44 +163,16 @@ std::vector<std::string> split_on_nul(const std::uint8_t* data, std::size_t size
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  harness_report = stderr;
-  stderr = std::fopen("/dev/null", "w");
-  if (stderr == nullptr)
-    fail("cannot open /dev/null");
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::vector<std::string> args = split_on_nul(data, size);
   std::vector<char*> argv{const_cast<char*>("midline")};
   for (auto& arg : args)
     argv.push_back(arg.data());
-  run.program_name = "midline";
-  const int end = group_end(argv);
-  const option_settings start = start_settings();
-
-  const scan_result check_quiet = scan(argv, true, false, start);
-  const scan_result check_loud = scan(argv, true, true, start);
-  const scan_result run_quiet = scan(argv, false, false, start);
-  const scan_result run_loud = scan(argv, false, true, start);
-  for (const auto* r : {&check_quiet, &check_loud, &run_quiet, &run_loud})
-    check_scan(*r, end, check_quiet);
-  if (!(check_quiet.settings == start) || !(check_loud.settings == start))
-    fail("check mode changed the settings");
-  if (!check_quiet.report.empty() || !run_quiet.report.empty())
-    fail("a scan wrote a diagnostic with reporting off");
-  if (check_loud.report != run_loud.report)
-    fail("check mode and run mode report differently");
-
+  for (const bool utf8_locale : {false, true}) {
+    const planned line(argv, utf8_locale);
+    check_steps(argv, line);
+    check_one_by_one(argv, line, utf8_locale);
+  }
   check_info_request(argv);
-
-  const single_scans singles = scan_one_by_one(argv, end);
-  if (singles.any_error != check_quiet.error || singles.reports != check_loud.report)
-    fail("the group's errors are not those of its arguments one by one");
-  // What a run pass leaves after an option error is never used.
-  if (!run_quiet.error &&
-      !(run_quiet.settings == singles.settings && run_loud.settings == singles.settings))
-    fail("the run pass does not apply the group's options in order");
   return 0;
 }

@@ -28,7 +28,7 @@ bool names_utf8_codeset(const char* value) {
 }
 
 bool locale_names_utf8() {
-  static constexpr const char* names[] = {"LC_ALL", "LC_CTYPE", "LANG"};
+  constexpr const char* names[] = {"LC_ALL", "LC_CTYPE", "LANG"};
   for (const char* name : names) {
     const char* const value = std::getenv(name);
     if (value != nullptr && *value != '\0')

@@ -1,9 +1,6 @@
 #include "driver/option_parser.h"
 
-#include "driver/run_state.h"
-
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 
 namespace midline {
@@ -46,73 +43,91 @@ bool read_switch(const char* rest, char low, char high, char fallback, char& val
   return value >= low && value <= high && rest[1] == '\0';
 }
 
-// Applies the option text (the argument without its hyphen) to `target`. False
-// when the text is no valid option; `target` may then be partly changed.
-bool interpret_option(const char* text, option_settings& target) {
+// Sets the field `member` names to its value in `from`: what a valid option
+// that sets that field does.
+template <auto member> void copy_field(option_settings& to, const option_settings& from) {
+  to.*member = from.*member;
+}
+
+} // namespace
+
+bool parse_option(const char* text, bool utf8_locale, setting_change& change) {
+  change = {};
   const option_settings defaults;
   const char* const rest = text + 1;
+  option_settings& to = change.values;
   std::uint16_t value = 0;
   char digit = 0;
   switch (text[0]) {
   case 'l':
     if (!read_value(rest, static_cast<std::uint16_t>(defaults.width), value))
       return false;
-    target.width = static_cast<std::int16_t>(value);
+    to.width = static_cast<std::int16_t>(value);
+    change.set_field = copy_field<&option_settings::width>;
     return true;
   case 'i':
     if (rest[0] == 'i') {
-      target.indent_from_text = true;
+      to.indent_from_text = true;
+      change.set_field = copy_field<&option_settings::indent_from_text>;
       return rest[1] == '\0';
     }
     if (!read_value(rest, static_cast<std::uint16_t>(defaults.indent), value))
       return false;
-    target.indent = static_cast<std::int16_t>(value);
+    to.indent = static_cast<std::int16_t>(value);
+    change.set_field = copy_field<&option_settings::indent>;
     return true;
   case 's':
     if (!read_value(rest, defaults.first_line, value))
       return false;
-    target.first_line = value;
+    to.first_line = value;
+    change.set_field = copy_field<&option_settings::first_line>;
     return true;
   case 'n':
-    if (*rest == '\0') {
-      target.line_count = defaults.line_count;
-      return true;
-    }
-    if (!read_digits(rest, value))
+    if (*rest == '\0')
+      to.line_count = defaults.line_count;
+    else if (read_digits(rest, value))
+      to.line_count = value;
+    else
       return false;
-    target.line_count = value;
+    change.set_field = copy_field<&option_settings::line_count>;
     return true;
   // The switches take only the bare letter and their single digits: room for
   // more values later.
   case 't':
     if (!read_switch(rest, '0', '1', '0', digit))
       return false;
-    target.fit_terminal = digit == '1';
+    to.fit_terminal = digit == '1';
+    change.set_field = copy_field<&option_settings::fit_terminal>;
     return true;
   case 'u':
-    if (!read_switch(rest, '0', '1', run.utf8_locale ? '1' : '0', digit))
+    if (!read_switch(rest, '0', '1', utf8_locale ? '1' : '0', digit))
       return false;
-    target.utf8 = digit == '1';
+    to.utf8 = digit == '1';
+    change.set_field = copy_field<&option_settings::utf8>;
     return true;
   case 'a':
     if (!read_switch(rest, '1', '2', '1', digit))
       return false;
-    target.ambiguous_wide = digit == '2';
+    to.ambiguous_wide = digit == '2';
+    change.set_field = copy_field<&option_settings::ambiguous_wide>;
     return true;
   case 'e':
     if (!read_switch(rest, '0', '1', '0', digit))
       return false;
-    target.keep_escapes = digit == '1';
+    to.keep_escapes = digit == '1';
+    change.set_field = copy_field<&option_settings::keep_escapes>;
     return true;
   case 'b':
     if (!read_switch(rest, '0', '2', '0', digit))
       return false;
-    target.block_mode = static_cast<option_settings::blocks>(digit - '0');
+    to.block_mode = static_cast<option_settings::blocks>(digit - '0');
+    change.set_field = copy_field<&option_settings::block_mode>;
     return true;
   case 'g':
     if (!read_switch(rest, '0', '1', '0', digit))
       return false;
-    target.clusters = digit == '1';
+    to.clusters = digit == '1';
+    change.set_field = copy_field<&option_settings::clusters>;
     return true;
   case 'x':
     return true;
@@ -121,15 +136,10 @@ bool interpret_option(const char* text, option_settings& target) {
   }
 }
 
-void report_option_error(const char* text) {
-  run.option_error_seen = true;
-  if (run.report_errors) {
-    std::fprintf(stderr, "%s: option error: -%s\n", run.program_name, text);
-    std::fflush(stderr);
-  }
+void apply_setting(const setting_change& change, option_settings& settings) {
+  if (change.set_field != nullptr)
+    change.set_field(settings, change.values);
 }
-
-} // namespace
 
 info_request find_info_request(int argc, char* const* argv) {
   for (int i = 1; i < argc; ++i) {
@@ -143,22 +153,6 @@ info_request find_info_request(int argc, char* const* argv) {
 
 bool is_option_argument(const char* arg) {
   return arg[0] == '-' && arg[1] != '\0';
-}
-
-void scan_options(bool check_only) {
-  while (run.arg_index < run.arg_count) {
-    run.current_arg = run.args[run.arg_index];
-    if (!is_option_argument(run.current_arg))
-      return;
-    const char* const text = run.current_arg + 1;
-    // Validate on a copy, so that the check passes change nothing.
-    option_settings changed = settings;
-    if (!interpret_option(text, changed))
-      report_option_error(text);
-    else if (!check_only)
-      settings = changed;
-    ++run.arg_index;
-  }
 }
 
 } // namespace midline

@@ -1,5 +1,8 @@
-// The option parser: turns option arguments into `settings`.
+// The option grammar: what one option argument sets, and the arguments that
+// ask for help or the version instead of a run.
 #pragma once
+
+#include "engine/settings.h"
 
 namespace midline {
 
@@ -12,10 +15,19 @@ enum class info_request { none, help, version };
 // The first "--help" or "--version" among arguments 1 to argc - 1, or none.
 info_request find_info_request(int argc, char* const* argv);
 
-// Consumes the option group at `run.arg_index`: every option argument up to the
-// next operand or the end of the arguments, valid or not. Each bad option sets
-// `run.option_error_seen` and, while `run.report_errors` is on, is reported on
-// standard error. Valid options change `settings` only when `check_only` is false.
-void scan_options(bool check_only);
+// What one valid option does: sets one field of the settings to that field of
+// `values`; -x sets nothing.
+struct setting_change {
+  void (*set_field)(option_settings& to, const option_settings& from) = nullptr;
+  option_settings values{};
+};
+
+// Reads the option text (an option argument without its hyphen) into
+// `change`. False when the text is no valid option; `change` is then unusable.
+// Bare -u goes back to `utf8_locale`, the text mode the locale chose.
+bool parse_option(const char* text, bool utf8_locale, setting_change& change);
+
+// Makes `settings` what the option read into `change` makes them.
+void apply_setting(const setting_change& change, option_settings& settings);
 
 } // namespace midline

@@ -1,291 +1,59 @@
 #include "driver/run_driver.h"
 
+#include "driver/command_plan.h"
+#include "driver/exit_status.h"
+#include "driver/info_answer.h"
 #include "driver/locale_choice.h"
 #include "driver/option_parser.h"
-#include "driver/run_state.h"
-#include "driver/stderr_warnings.h"
-#include "driver/terminal_width.h"
-#include "driver/version.h"
-#include "engine/io/text_input.h"
-#include "engine/io/text_output.h"
-#include "engine/schedule/stream_schedule.h"
+#include "driver/plan_check.h"
+#include "driver/program_name.h"
+#include "driver/run_pass.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
+#include <new>
 #include <unistd.h>
 
 namespace midline {
 
 namespace {
 
-constexpr char bel = '\a';
-
-// The streams of the whole run: one input at a time, one output.
-input_stream input;
-output_stream output;
-engine_options options;
-
-bool stdin_is_terminal() {
-  return isatty(STDIN_FILENO) != 0;
-}
-
-// Whatever a message on standard error follows must have appeared before it.
-void flush_before_message() {
-  flush_output(output);
-}
-
-// Reads of anything but a regular file may wait for more input: what was
-// centred so far must not be held back meanwhile.
-output_stream* flush_before_reading(int fd) {
-  struct stat status {};
-  return fstat(fd, &status) == 0 && S_ISREG(status.st_mode) ? nullptr : &output;
-}
-
-void report_file_error() {
-  run.file_error_seen = true;
-  if (!run.report_errors)
-    return;
-  struct stat status {};
-  if (stat(run.current_arg, &status) == -1)
-    std::fprintf(stderr, "%s: can't find %s\n", run.program_name, run.current_arg);
-  else
-    std::fprintf(stderr, "%s: not allowed to read %s\n", run.program_name, run.current_arg);
-  std::fflush(stderr);
-}
-
-void report_read_failure(const char* name, int error) {
-  run.input_failed = true;
-  flush_before_message();
-  std::fprintf(stderr, "%s: can't read %s: %s\n", run.program_name, name, std::strerror(error));
-  std::fflush(stderr);
-}
-
-// A failed read ends the input like its end; the user still hears of it.
-void report_read_error() {
-  if (input.error != 0)
-    report_read_failure(run.input_name, input.error);
-}
-
-constexpr const char* usage_text =
-    "usage: midline [option | file | -] ...\n"
-    "Centre lines of text within a line length; lines outside the range are copied.\n"
-    "\n"
-    "  -lN        centre within a line length of N columns (default 65)\n"
-    "  -iN        write a margin of N blanks before every centred line (default 0)\n"
-    "  -ii        take the margin from the leading blanks of the next line centred\n"
-    "  -sN        start centring at line N of each input (default 1)\n"
-    "  -nN        centre at most N lines of each input (default: no limit)\n"
-    "  -t1        centre within the terminal's width: COLUMNS, else the terminal's\n"
-    "             own; -t0 or -t: within the -l width (default)\n"
-    "  -u1        read UTF-8 text; -u0: bytes; -u: as LC_ALL, LC_CTYPE or LANG say\n"
-    "  -a2        count East Asian Ambiguous characters 2 columns wide (default 1)\n"
-    "  -e1        keep colour escapes and OSC 8 links, 0 columns wide (default off)\n"
-    "  -g1        measure grapheme clusters, not code points (default off)\n"
-    "  -b1        centre blocks between blank lines as one, keeping their shape;\n"
-    "             -b2: the whole range as one block; -b0 or -b: each line alone\n"
-    "  -x...      ignored\n"
-    "  -          standard input, also read when no file follows the last option\n"
-    "  --help     show this help and exit\n"
-    "  --version  show the version and exit\n"
-    "\n"
-    "Each option applies to the inputs after it; without its number it restores\n"
-    "its default. Exit status: 0 done; 1 an input could not be found or read, or\n"
-    "writing failed; 254 an option error, nothing done. See the manual page:\n"
-    "man midline\n";
-
-// Answers --help or --version on standard output and ends the program.
-[[noreturn]] void answer(info_request request) {
-  if (request == info_request::help)
-    std::fputs(usage_text, stdout);
-  else
-    std::printf("midline %s\n", version);
-  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
-    std::fprintf(stderr, "%s: write error: %s\n", run.program_name, std::strerror(errno));
-    std::exit(exit_write_error);
+// Memory for the whole run, freed by exit. malloc rather than new keeps the
+// C++ runtime out of the program.
+void* run_memory(std::size_t size, int argc, char** argv) {
+  void* const memory = std::malloc(size);
+  if (memory == nullptr) {
+    std::perror(argc > 0 ? argv[0] : "midline");
+    std::exit(exit_input_failure);
   }
-  std::exit(exit_success);
+  return memory;
 }
 
-[[noreturn]] void end_on_write_error() {
-  std::fprintf(stderr, "%s: write error: %s\n", run.program_name, std::strerror(output.error));
-  std::exit(exit_write_error);
-}
-
-// Processes the current input to its end, then rewinds standard input or
-// closes a file, and flushes standard output. Ends the program with status 1
-// when writing to standard output failed.
-void process_stream() {
-  const bool from_stdin = run.input_is_stdin;
-  if (from_stdin && stdin_is_terminal()) {
-    flush_before_message();
-    std::fprintf(stderr, "%c%s: start typing.\n", bel, run.program_name);
-  }
-  stderr_warnings warnings(run.program_name, output);
-  // -t1 centres within the terminal's width, found afresh for every input;
-  // -l stays what it was, for the inputs after -t0.
-  const std::int16_t chosen_width = settings.width;
-  if (settings.fit_terminal)
-    if (const std::int16_t width = terminal_width(); width > 0)
-      settings.width = width;
-  const schedule_result result = run_schedule(input, output, settings, warnings.sink(), options);
-  settings.width = chosen_width;
-  if (result.indent_taken) {
-    settings.indent = result.indent;
-    settings.indent_from_text = false;
-  }
-  report_read_error();
-  if (from_stdin)
-    rewind_input(input);
-  else
-    close(input.fd);
-  flush_output(output);
-  if (output_failed(output))
-    end_on_write_error();
-}
-
-void process_standard_input() {
-  run.input_is_stdin = true;
-  run.input_name = "-";
-  attach_input(input, STDIN_FILENO, flush_before_reading(STDIN_FILENO));
-  process_stream();
-}
-
-void process_file_operand(bool check_only) {
-  if (check_only) {
-    if (access(run.current_arg, R_OK) != 0) {
-      run.failed_check[static_cast<std::size_t>(run.arg_index)] = true;
-      run.input_failed = true;
-      report_file_error();
-    }
-    return;
-  }
-  const int fd = open(run.current_arg, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    // One that failed the check was reported then; one that passed it (and
-    // was deleted meanwhile, or met the limit of open files) is reported now.
-    if (!run.failed_check[static_cast<std::size_t>(run.arg_index)])
-      report_read_failure(run.current_arg, errno);
-    report_file_error();
-    return;
-  }
-  run.input_is_stdin = false;
-  run.input_name = run.current_arg;
-  attach_input(input, fd, flush_before_reading(fd));
-  process_stream();
-}
-
-// Consumes the operand group at `run.arg_index`. With `check_only` the file
-// operands are only tested for read access; otherwise every input of the group
-// is opened and processed. At the end of the arguments, the run pass reads
-// standard input instead.
-void scan_files(bool check_only) {
-  if (run.arg_index >= run.arg_count) {
-    if (!check_only)
-      process_standard_input();
-    return;
-  }
-  while (run.arg_index < run.arg_count) {
-    run.current_arg = run.args[run.arg_index];
-    if (is_option_argument(run.current_arg))
-      return;
-    if (std::strcmp(run.current_arg, "-") != 0)
-      process_file_operand(check_only);
-    else if (!check_only)
-      process_standard_input();
-    ++run.arg_index;
-  }
-}
-
-void walk(bool check_only) {
-  do {
-    scan_options(check_only);
-    scan_files(check_only);
-  } while (run.arg_index < run.arg_count);
-}
-
-[[noreturn]] void stop() {
-  std::fprintf(stderr, "%s: stopped.\n", run.program_name);
-  std::exit(exit_stopped - error_policy.stop_status_bias);
-}
-
-void check_pass() {
-  run.option_error_seen = false;
-  run.file_error_seen = false;
-  run.report_errors = false;
-  walk(true);
-}
-
-// Walks again to print every error once, in command-line order; an error the
-// policy aborts on ends the program there.
-void reporting_rerun() {
-  run.arg_index = 1;
-  run.file_error_seen = false;
-  run.option_error_seen = false;
-  run.report_errors = true;
-  walk(true);
-  if ((run.option_error_seen && error_policy.abort_on_option_error != 0) ||
-      (run.file_error_seen && error_policy.abort_on_file_error != 0)) {
-    std::fprintf(stderr, "%s: not performed.\n", run.program_name);
-    std::exit(exit_not_performed);
-  }
-}
-
-void run_pass() {
-  run.arg_index = 1;
-  run.file_error_seen = false;
-  run.option_error_seen = false;
-  do {
-    run.option_error_seen = false;
-    run.report_errors = error_policy.stop_on_option_error != 0;
-    scan_options(false);
-    if (run.option_error_seen && error_policy.stop_on_option_error != 0)
-      stop();
-    run.file_error_seen = false;
-    run.report_errors = error_policy.stop_on_file_error != 0;
-    scan_files(false);
-    if (run.file_error_seen && error_policy.stop_on_file_error != 0)
-      stop();
-  } while (run.arg_index < run.arg_count);
+[[noreturn]] void end_not_performed(const char* program_name) {
+  std::fprintf(stderr, "%s: not performed.\n", program_name);
+  std::exit(exit_not_performed);
 }
 
 } // namespace
 
-void set_program_name() {
-  const char* const arg0 = run.arg_count > 0 ? run.args[0] : nullptr;
-  if (arg0 != nullptr) {
-    run.program_name = arg0;
-    for (const char* p = arg0; *p != '\0'; ++p) {
-      if (p > arg0 && p[-1] == '/')
-        run.program_name = p;
-    }
-  }
-  ++run.arg_index;
-}
-
 void run_program(int argc, char** argv) {
-  run.arg_count = argc;
-  run.args = argv;
-  run.arg_index = 0;
-  // Freed by exit; calloc rather than a container keeps the C++ runtime out.
-  run.failed_check = static_cast<bool*>(std::calloc(static_cast<std::size_t>(argc) + 1, 1));
-  if (run.failed_check == nullptr) {
-    std::perror(run.args[0] != nullptr ? run.args[0] : "midline");
-    std::exit(exit_input_failure);
-  }
-  set_program_name();
+  auto* const room =
+      static_cast<plan_step*>(run_memory(plan_room(argc) * sizeof(plan_step), argc, argv));
+  run_streams& streams = *new (run_memory(sizeof(run_streams), argc, argv)) run_streams;
+  const char* const name = program_name(argc, argv);
   if (const info_request request = find_info_request(argc, argv); request != info_request::none)
-    answer(request);
-  run.utf8_locale = locale_names_utf8();
-  settings.utf8 = run.utf8_locale;
-  check_pass();
-  if ((run.option_error_seen && error_policy.stop_on_option_error == 0) ||
-      (run.file_error_seen && error_policy.stop_on_file_error == 0))
-    reporting_rerun();
-  run_pass();
+    answer_info_request(request, name);
+  const bool utf8_locale = locale_names_utf8();
+  command_plan plan = read_command_line(argc, argv, utf8_locale, room);
+  const bool file_failed = check_plan(plan, name);
+  if (plan.option_error)
+    end_not_performed(name);
+  attach_output(streams.output, STDOUT_FILENO);
+  run_record run{.program_name = name,
+                 .settings = {.utf8 = utf8_locale},
+                 .streams = streams,
+                 .input_failed = file_failed};
+  run_inputs(plan, run);
   std::exit(run.input_failed ? exit_input_failure : exit_success);
 }
 

@@ -1,5 +1,4 @@
-#include "driver/run_driver.h"
-#include "driver/run_state.h"
+#include "driver/program_name.h"
 
 #include <gtest/gtest.h>
 
@@ -23,12 +22,7 @@ class program_name_table : public testing::TestWithParam<name_case> {};
 TEST_P(program_name_table, takes_the_text_after_the_last_slash_that_has_a_follower) {
   std::string arg0 = GetParam().arg0;
   char* args[] = {arg0.data(), nullptr};
-  run = run_state{};
-  run.arg_count = 1;
-  run.args = args;
-  set_program_name();
-  EXPECT_EQ(std::string(run.program_name), GetParam().name);
-  EXPECT_EQ(run.arg_index, 1);
+  EXPECT_EQ(std::string(program_name(1, args)), GetParam().name);
 }
 
 INSTANTIATE_TEST_SUITE_P(names, program_name_table,
@@ -40,11 +34,7 @@ INSTANTIATE_TEST_SUITE_P(names, program_name_table,
 // execve allows an empty argument vector; the name then falls back.
 TEST(program_name, without_argument_zero_is_midline) {
   char* args[] = {nullptr};
-  run = run_state{};
-  run.args = args;
-  set_program_name();
-  EXPECT_EQ(std::string(run.program_name), "midline");
-  EXPECT_EQ(run.arg_index, 1);
+  EXPECT_EQ(std::string(program_name(0, args)), "midline");
 }
 
 } // namespace
