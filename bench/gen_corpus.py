@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Write the benchmark corpus: seven kinds of text, the same bytes on every run.
+"""Write the benchmark corpus: eight kinds of text, the same bytes on every run.
 
 usage: gen_corpus.py OUTDIR MEGABYTES
 
@@ -10,9 +10,9 @@ friends may change between versions and would change the corpus with them.
 Each kind has its own seed and its own Draw, so adding a kind leaves the
 bytes of the others alone.
 
-Every print line stays well inside the program's 1023-byte line buffer, so a
-run over the corpus writes no diagnostic: the benchmark times the text paths
-only. The byte kinds (prose, overstrike, crlf, longcr) hold nothing outside
+Every print line stays well inside the program's 1 MiB line limit, so a run
+over the corpus writes no diagnostic: the benchmark times the text paths
+only. The byte kinds (prose, overstrike, crlf, longcr, long) hold nothing outside
 blank, printable ASCII, HT, BS, CR, LF and FF. The UTF-8 kinds (accented, cjk,
 emoji) are well-formed UTF-8 with no control character but HT and LF, and in
 emoji ESC only as the first byte of an SGR colour escape.
@@ -187,6 +187,20 @@ def long_line(draw, vocab):
     while len(text) < target:
         text += draw.pick(vocab) + " "
     return text[:target].rstrip() + "\n"
+
+
+def paragraph_line(draw, vocab):
+    """A paragraph of about 5000 characters on one line, as in Markdown or
+    exported notes, now and then indented or followed by a blank line."""
+    target = draw.between(4800, 5200)
+    text = " " * (draw.below(5) if draw.chance(0.2) else 0)
+    while len(text) < target:
+        text += " ".join(sentence_words(draw, vocab, draw.between(5, 20))) + " "
+    return text[:target].rstrip() + "\n" + ("\n" if draw.chance(0.3) else "")
+
+
+def paragraph_block(draw, vocab):
+    return "".join(paragraph_line(draw, vocab) for _ in range(draw.between(1, 3)))
 
 
 def overprint_line(draw, vocab):
@@ -414,6 +428,7 @@ KINDS = {
     "accented": (5, accented_vocabulary, lambda d, v: prose_block(d, v, "\n", ACCENTED_PUNCTUATION)),
     "cjk": (6, cjk_vocabulary, cjk_block),
     "emoji": (7, make_vocabulary, emoji_block),
+    "long": (8, make_vocabulary, paragraph_block),
 }
 
 

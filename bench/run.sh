@@ -34,7 +34,7 @@ done
 bench_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 repo=$(dirname "$bench_dir")
 checksum_file=$bench_dir/checksums.txt
-kinds=(prose overstrike crlf longcr accented cjk emoji blocks)
+kinds=(prose overstrike crlf longcr long accented cjk emoji blocks)
 # midline's options on each kind, before the file operands; none on the byte
 # kinds. The UTF-8 kinds measure by display columns, emoji keeping its colour
 # escapes at zero width.
