@@ -16,17 +16,26 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace midline::test_support {
+
+// One unit of a segment as it is written: a blank (a tab gives several), a
+// BS, a kept escape, or text (a printable character or a UTF-8 one).
+struct reference_unit {
+  enum class kind : std::uint8_t { blank, backspace, escape, text };
+  kind what;
+  std::string bytes;
+};
 
 // What the reference makes of a line.
 struct reference_line {
   std::int32_t lead = 0;
   std::int32_t extent = 0;
-  // Each segment's text as written unmoved: tabs as blanks, rejected bytes
-  // left out, trailing blanks and BS trimmed, kept escapes kept in order.
-  std::vector<std::string> segments;
+  // Each segment's units once trimmed: rejected bytes are left out, trailing
+  // blanks and BS go, and the kept escapes among them stay in order.
+  std::vector<std::vector<reference_unit>> segments;
   std::string line_end;     // LF, CR LF, FF or nothing, as it came
   std::string unmoved;      // the segments joined by CR, then the line end
   bool visible = false;     // holds a printable character, a UTF-8 character or a kept escape
@@ -35,12 +44,8 @@ struct reference_line {
 
 namespace reference_detail {
 
-enum class unit_kind : std::uint8_t { blank, backspace, escape, text };
-
-struct unit {
-  unit_kind kind;
-  std::string bytes;
-};
+using unit = reference_unit;
+using unit_kind = reference_unit::kind;
 
 // One segment being read.
 struct segment {
@@ -187,24 +192,19 @@ inline std::size_t read_segment(std::string_view text, std::size_t at, const tex
 }
 
 // Closes the segment: its trailing blanks and BS go, the kept escapes among
-// them stay in their order. Returns its text and sets its trimmed column.
-inline std::string close_segment(segment& s, std::int32_t& column) {
+// them stay in their order. Returns its trimmed column.
+inline std::int32_t close_segment(segment& s) {
   std::int32_t trailing_blanks = 0;
-  std::vector<std::string> escapes;
-  while (!s.units.empty() && s.units.back().kind != unit_kind::text) {
-    if (s.units.back().kind == unit_kind::escape)
-      escapes.insert(escapes.begin(), s.units.back().bytes);
-    else if (s.units.back().kind == unit_kind::blank)
+  std::vector<unit> escapes;
+  while (!s.units.empty() && s.units.back().what != unit_kind::text) {
+    if (s.units.back().what == unit_kind::escape)
+      escapes.insert(escapes.begin(), s.units.back());
+    else if (s.units.back().what == unit_kind::blank)
       ++trailing_blanks;
     s.units.pop_back();
   }
-  std::string written;
-  for (const unit& u : s.units)
-    written += u.bytes;
-  for (const std::string& e : escapes)
-    written += e;
-  column = trimmed_column(s.columns, trailing_blanks);
-  return written;
+  s.units.insert(s.units.end(), escapes.begin(), escapes.end());
+  return trimmed_column(s.columns, trailing_blanks);
 }
 
 } // namespace reference_detail
@@ -225,19 +225,42 @@ inline reference_line reference_measure(std::string_view line, const text_mode& 
     segment s;
     at = read_segment(text, at, mode, s, r.rejected);
     r.lead = std::min(r.lead, s.leading_count);
+    r.extent = std::max(r.extent, close_segment(s));
     r.visible = r.visible || std::any_of(s.units.begin(), s.units.end(), [](const unit& u) {
-                  return u.kind == unit_kind::text || u.kind == unit_kind::escape;
+                  return u.what == unit_kind::text || u.what == unit_kind::escape;
                 });
-    std::int32_t column = 0;
-    r.segments.push_back(close_segment(s, column));
-    r.extent = std::max(r.extent, column);
-    r.unmoved += r.segments.back();
+    for (const unit& u : s.units)
+      r.unmoved += u.bytes;
+    r.segments.push_back(std::move(s.units));
     if (at == text.size())
       break;
     r.unmoved += '\r';
   }
   r.unmoved += r.line_end;
   return r;
+}
+
+// The line written moved: `shift` spaces before every segment, and the first
+// `lead` blank columns of each segment's leading run passed over. Every
+// segment begins with at least `lead` of them, unless trimming took them.
+inline std::string placed(const reference_line& r, std::int32_t lead, std::size_t shift) {
+  std::string written;
+  for (std::size_t i = 0; i < r.segments.size(); ++i) {
+    if (i > 0)
+      written += '\r';
+    written.append(shift, ' ');
+    std::int32_t skip = lead;
+    bool leading = true;
+    for (const reference_unit& u : r.segments[i]) {
+      leading = leading && u.what != reference_unit::kind::text &&
+                u.what != reference_unit::kind::backspace;
+      if (leading && skip > 0 && u.what == reference_unit::kind::blank)
+        --skip;
+      else
+        written += u.bytes;
+    }
+  }
+  return written + r.line_end;
 }
 
 } // namespace midline::test_support
