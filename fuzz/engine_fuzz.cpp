@@ -1,9 +1,15 @@
-// Fuzzes the centring engine through the same fd-level input and
-// buffered output that a real run uses, two inputs in a row so that state left
-// over from the first shows in the second, and checks what must hold for every
+// Fuzzes the centring engine through the same fd-level input and buffered
+// output that a real run uses, two inputs in a row so that state left over
+// from the first shows in the second, and checks what must hold for every
 // input beyond not crashing. An input may arrive in short reads, as from a
 // pipe, so that a line or a CR LF pair can straddle two of them. Every input
-// is centred with the bulk path on and off, which must agree byte for byte.
+// is centred with wide vectors (where the processor has them), narrow ones
+// and none, which must agree byte for byte and warn alike. Each line of the
+// centred range is measured again by the plain reference measure of the
+// tests: the output must be the head copied, every line (or block of lines)
+// written as the reference places it, and the tail copied; measure_line,
+// called on the line directly with every vector width, must agree with the
+// reference too.
 //
 // A fuzz input is a header and the text of the two inputs:
 //   bytes 0-1   width (signed, little-endian)
@@ -16,17 +22,25 @@
 //               bit 7: blocks, between blank lines when byte 11 is even, else
 //               the whole range
 //   bytes 9-10  length of the first input, modulo the number of bytes left + 1
-//   byte  11    largest read of the input in bytes; 0: the whole input at once
-//               (as also for an input over 64 KiB)
-//   the rest    the first input, then the second
+//   byte  11    bits 0-5: largest read of the input in bytes; 0: the whole
+//               input at once (as also for an input over 64 KiB);
+//               bit 6: long_blanks blanks go before the text;
+//               bit 7: the text's first line is repeated until it holds
+//               long_line bytes (its line end once, after them)
+//   the rest    the text: the first input, then the second
 
+#include "engine/columns/byte_classify.h"
 #include "engine/columns/text_units.h"
 #include "engine/io/text_input.h"
 #include "engine/io/text_output.h"
-#include "engine/print_line.h"
+#include "engine/measure/line_emit.h"
+#include "engine/measure/line_measure.h"
+#include "engine/schedule/centred_blocks.h"
 #include "engine/schedule/stream_schedule.h"
 #include "engine/settings.h"
 #include "engine/warning_sink.h"
+
+#include "support/reference_measure.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -45,6 +59,10 @@
 namespace {
 
 using midline::option_settings;
+using midline::text_mode;
+using midline::vector_width;
+using midline::test_support::reference_line;
+using midline::test_support::reference_measure;
 
 constexpr std::size_t header_size = 12;
 constexpr unsigned flag_indent_from_text = 1;
@@ -55,13 +73,23 @@ constexpr unsigned flag_ambiguous_wide = 16;
 constexpr unsigned flag_keep_escapes = 32;
 constexpr unsigned flag_clusters = 64;
 constexpr unsigned flag_blocks = 128;
-constexpr int most_blanks_of_a_tab = 15; // from a column of -1 to -7
+constexpr unsigned read_size_bits = 63;
+constexpr unsigned flag_long_blanks = 64;
+constexpr unsigned flag_long_line = 128;
+// Lines of thousands of bytes, which the mutations alone seldom make: far
+// past the 1023 bytes that once cut a line, past 32767 columns with tabs.
+constexpr std::size_t long_blanks = 5000;
+constexpr std::size_t long_line = 4096;
 // Short reads come from the records of a socket, which must all fit in its buffer.
 constexpr std::size_t most_reads = 64;
 constexpr std::size_t most_read_input = 64 * 1024;
+// What a line's bytes are followed by in its own buffer, so that a measure
+// that reads ahead in vectors stays within it.
+constexpr std::size_t line_padding = 128;
 
 int input_fd = -1;
 int output_fd = -1;
+int line_fd = -1;
 option_settings checked; // the settings the input under check started with
 midline::input_stream input;
 midline::output_stream output;
@@ -77,6 +105,16 @@ midline::output_stream output;
                checked.clusters ? 1 : 0, static_cast<int>(checked.block_mode));
   std::abort();
 }
+
+// The vector widths every input is centred with; the first is checked at length.
+std::vector<vector_width> vector_widths() {
+  std::vector<vector_width> widths = {vector_width::narrow, vector_width::none};
+  if (midline::processor_has_avx2())
+    widths.push_back(vector_width::wide);
+  return widths;
+}
+
+const std::vector<vector_width> all_widths = vector_widths();
 
 // ---- Running the engine ----
 
@@ -139,7 +177,7 @@ struct run_result {
 
 // Processes one input the way the driver does: attach, schedule, flush.
 run_result run_input(std::string_view raw, std::size_t read_size, const option_settings& start,
-                     bool bulk_path, bool wide_vectors = true) {
+                     vector_width vectors = vector_width::narrow) {
   const bool short_reads = read_size > 0 && raw.size() <= most_read_input;
   int fd = input_fd;
   if (short_reads)
@@ -150,9 +188,10 @@ run_result run_input(std::string_view raw, std::size_t read_size, const option_s
   rewrite(output_fd, {});
   midline::attach_output(output, output_fd);
   run_result result{{}, {}, start};
+  const midline::engine_options options{.vector_classification = vectors != vector_width::none,
+                                        .wide_vectors = vectors == vector_width::wide};
   const midline::schedule_result taken =
-      midline::run_schedule(input, output, start, counting_sink(result.warnings),
-                            {.bulk_path = bulk_path, .wide_vectors = wide_vectors});
+      midline::run_schedule(input, output, start, counting_sink(result.warnings), options);
   if (taken.indent_taken) {
     result.settings.indent = taken.indent;
     result.settings.indent_from_text = false;
@@ -166,22 +205,10 @@ run_result run_input(std::string_view raw, std::size_t read_size, const option_s
   return result;
 }
 
-// ---- What the input holds: its bytes up to a Ctrl-Z ----
+// ---- What the input holds: its bytes up to a Ctrl-Z, in lines ----
 
 std::string_view up_to_ctrl_z(std::string_view raw) {
   return raw.substr(0, std::min(raw.find(static_cast<char>(midline::ctrl_z)), raw.size()));
-}
-
-// A line that ends in CR LF as text mode reads it: ending in the LF alone.
-bool ends_in_crlf(std::string_view line) {
-  return line.size() >= 2 && line.substr(line.size() - 2) == "\r\n";
-}
-
-std::string text_mode_line(std::string_view line) {
-  std::string text(line);
-  if (ends_in_crlf(line))
-    text.erase(text.size() - 2, 1);
-  return text;
 }
 
 bool is_printable(char c) {
@@ -192,119 +219,36 @@ bool is_line_end(char c) {
   return c == '\n' || c == '\f';
 }
 
-// Characters the print-line reader keeps; it drops every other one with a warning.
-bool is_accepted(char c) {
-  return (c >= ' ' && c <= '~') || c == '\b' || c == '\t' || c == '\r' || is_line_end(c);
-}
-
 std::string printable_only(std::string_view text) {
   std::string kept;
   std::copy_if(text.begin(), text.end(), std::back_inserter(kept), is_printable);
   return kept;
 }
 
-// ---- Print lines: every phase keeps their boundaries ----
-
-// Takes the text up to and including the next LF or FF, or all of it.
+// Takes the text up to and including the next LF or FF, or all of it: a line
+// as the engine finds it, a CR LF its line end.
 std::string_view take_line(std::string_view& text) {
-  const auto end = std::find_if(text.begin(), text.end(), is_line_end);
-  const std::size_t n =
-      end == text.end() ? text.size() : static_cast<std::size_t>(end - text.begin()) + 1;
+  const std::size_t end = text.find_first_of("\n\f");
+  const std::size_t n = end == std::string_view::npos ? text.size() : end + 1;
   const std::string_view line = text.substr(0, n);
   text.remove_prefix(n);
   return line;
 }
 
-// Takes the text up to and including the next CR, or all of it.
-std::string_view take_segment(std::string_view& line) {
-  const std::size_t cr = line.find('\r');
-  const std::size_t n = cr == std::string_view::npos ? line.size() : cr + 1;
-  const std::string_view segment = line.substr(0, n);
-  line.remove_prefix(n);
-  return segment;
+// Bytes of a line before its line end.
+std::size_t text_length(std::string_view line) {
+  if (line.empty() || !is_line_end(line.back()))
+    return line.size();
+  return line.size() - (line.size() >= 2 && line.substr(line.size() - 2) == "\r\n" ? 2 : 1);
 }
 
-// More than the print-line reader can store of `line` only if this exceeds the
-// buffer limit: every accepted character stores one byte, a tab at most 15.
-std::size_t storage_bound(std::string_view line) {
-  std::size_t bound = 0;
-  for (const char c : line) {
-    if (c == '\t')
-      bound += most_blanks_of_a_tab;
-    else if (is_accepted(c))
-      ++bound;
+std::size_t count_lines(std::string_view text) {
+  std::size_t n = 0;
+  while (!text.empty()) {
+    take_line(text);
+    ++n;
   }
-  return bound;
-}
-
-// One segment of a print line as the reader stores it.
-struct stored_segment {
-  std::string text; // tabs expanded, rejected characters gone, trailing blanks and BS trimmed
-  int leading = 0;  // blank columns of the leading run
-  char terminator = 0;
-};
-
-int blanks_of_tab(int column) {
-  return 8 - column % 8; // the remainder takes the sign of the column
-}
-
-// Adds one accepted character to the segment's text; returns its new column.
-int store_char(std::string& text, int column, char c) {
-  if (c == '\t') {
-    const int n = blanks_of_tab(column);
-    text.append(static_cast<std::size_t>(n), ' ');
-    return column + n;
-  }
-  text += c;
-  return c == '\b' ? column - 1 : column + 1;
-}
-
-stored_segment store_segment(std::string_view raw) {
-  stored_segment s;
-  if (!raw.empty() && (raw.back() == '\r' || is_line_end(raw.back()))) {
-    s.terminator = raw.back();
-    raw.remove_suffix(1);
-  }
-  int column = 0;
-  bool leading_run = true;
-  for (const char c : raw) {
-    if (!is_accepted(c))
-      continue;
-    leading_run = leading_run && (c == ' ' || c == '\t');
-    column = store_char(s.text, column, c);
-    if (leading_run)
-      s.leading = column;
-  }
-  while (!s.text.empty() && (s.text.back() == ' ' || s.text.back() == '\b'))
-    s.text.pop_back();
-  return s;
-}
-
-bool is_visible(const stored_segment& s) {
-  return !s.text.empty();
-}
-
-// ---- The invariants ----
-
-// Nothing visible is lost or invented.
-void check_printables(std::string_view text, std::string_view out) {
-  if (printable_only(out) != printable_only(text))
-    fail("the printable characters of the output differ from those of the input");
-}
-
-std::size_t count_lf(std::string_view text) {
-  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-}
-
-// Lines as the head copy counts them: ended by LF only, a last line without LF counted too.
-std::size_t line_total(std::string_view text) {
-  return count_lf(text) + (!text.empty() && text.back() != '\n' ? 1 : 0);
-}
-
-// With nothing to centre, the output is the input up to a Ctrl-Z, byte for byte.
-void check_copy_only(std::string_view text, std::string_view out, const option_settings& s) {
-  if ((s.line_count == 0 || s.first_line > line_total(text)) && out != text)
-    fail("an input with nothing to centre was not copied byte for byte");
+  return n;
 }
 
 // Where the head copy ends: after the LF of line first_line - 1, or npos when
@@ -320,98 +264,6 @@ std::size_t head_end(std::string_view text, std::uint16_t first_line) {
   return at;
 }
 
-std::string expected_segment(const stored_segment& s, std::size_t shift, int lead) {
-  std::string out(shift, ' ');
-  if (is_visible(s))
-    out += s.text.substr(static_cast<std::size_t>(lead));
-  if (s.terminator != 0)
-    out += s.terminator;
-  return out;
-}
-
-std::string written_unchanged(const std::vector<stored_segment>& segments) {
-  std::string out;
-  for (const auto& s : segments)
-    out += s.text + (s.terminator != 0 ? std::string(1, s.terminator) : "");
-  return out;
-}
-
-// The shift that the first segment's output implies; negative when none can.
-long implied_shift(const stored_segment& first, std::string_view out, int lead) {
-  const std::size_t spaces = std::min(out.find_first_not_of(' '), out.size());
-  return static_cast<long>(spaces) - (is_visible(first) ? first.leading - lead : 0);
-}
-
-// A centred print line is either written as stored (its text width is not
-// positive), or every CR-separated segment is written as one common shift of
-// spaces and its stored text without the `lead` blanks that all segments
-// share; a segment stored empty is the shift and its terminator alone. The
-// shift is read from the first segment's output and the whole line must then
-// match. With width and indent in 0..1000 and indent_from_text off, the shift
-// is indent plus a pad of 0 to width / 2.
-void check_centred_line(std::string_view line, std::string_view out, const option_settings& s) {
-  std::vector<stored_segment> segments;
-  int lead = INT16_MAX;
-  while (!line.empty() || segments.empty() || segments.back().terminator == '\r') {
-    segments.push_back(store_segment(take_segment(line)));
-    lead = std::min(lead, segments.back().leading);
-  }
-  if (out == written_unchanged(segments))
-    return;
-  const long shift = implied_shift(segments.front(), out, lead);
-  std::string centred;
-  for (const auto& segment : segments)
-    centred += expected_segment(segment, static_cast<std::size_t>(std::max(shift, 0L)), lead);
-  if (shift < 0 || out != centred)
-    fail("a centred print line is not its stored text with every segment shifted alike");
-  const bool in_range = s.width >= 0 && s.width <= 1000 && s.indent >= 0 && s.indent <= 1000;
-  if (in_range && !s.indent_from_text && (shift < s.indent || shift > s.indent + s.width / 2))
-    fail("the pad of a centred print line exceeds half the width");
-}
-
-// Head copied unchanged, the centred print lines centred, the tail copied
-// unchanged. Print lines are found in the output the way they are in the
-// input, by cutting after every LF and FF: every phase writes each LF and FF
-// of the input once and in order, and adds none, so the n-th piece of the
-// output comes from the n-th piece of the input. The head ends after the LF of
-// line first_line - 1; the next line_count pieces are centred print lines. The
-// check stops at the first piece that could meet the buffer limit, where the
-// reader splits a print line and the pieces no longer match the count.
-void check_layout(std::string_view text, std::string_view out, const option_settings& s) {
-  const std::size_t head = head_end(text, s.first_line);
-  if (head == std::string_view::npos)
-    return;
-  if (out.substr(0, head) != text.substr(0, head))
-    fail("the head copy changed the text");
-  text.remove_prefix(head);
-  out.remove_prefix(head);
-  for (std::uint32_t centred = 0;
-       !text.empty() && (s.line_count == midline::unlimited_line_count || centred < s.line_count);
-       ++centred) {
-    const std::string_view line = take_line(text);
-    if (storage_bound(line) > midline::line_limit)
-      return;
-    const bool delivered = is_line_end(line.back()) || !printable_only(line).empty();
-    if (!delivered) {
-      if (!out.empty())
-        fail("output follows a last line that holds nothing to centre");
-      return;
-    }
-    // A CR LF comes out as it came in; the rest is checked as text mode reads
-    // it. (A line stored as a CR and its LF alone may come out so without one.)
-    const std::string_view out_line = take_line(out);
-    if (!ends_in_crlf(line)) {
-      check_centred_line(line, out_line, s);
-      continue;
-    }
-    if (!ends_in_crlf(out_line))
-      fail("a centred print line did not keep its CR LF");
-    check_centred_line(text_mode_line(line), text_mode_line(out_line), s);
-  }
-  if (out != text)
-    fail("the tail copy changed the text");
-}
-
 // Bytes of the byte-order mark written ahead of the first line of `text`: 3
 // when UTF-8 text opens with one and centring starts at its first line.
 std::size_t byte_order_mark_written(std::string_view text, const option_settings& s) {
@@ -420,10 +272,196 @@ std::size_t byte_order_mark_written(std::string_view text, const option_settings
   return written ? 3 : 0;
 }
 
-// ---- UTF-8 text and kept escapes ----
+// ---- Each line's measure against the reference ----
+
+// Measures `line` with measure_line from a buffer of its own, with every
+// vector width, and writes it unmoved; all must be what the reference makes
+// of it.
+void check_measure(std::string_view line, const text_mode& mode, const reference_line& want) {
+  std::vector<unsigned char> buffer(line.size() + line_padding);
+  std::copy(line.begin(), line.end(), buffer.begin());
+  const unsigned char* const begin = buffer.data();
+  const unsigned char* const end = begin + text_length(line);
+  const midline::line_view view{
+      .begin = begin, .end = end, .next = begin + line.size(), .plain_end = begin};
+  for (const vector_width w : all_widths) {
+    warning_count count;
+    const midline::line_measure m = midline::measure_line(view, mode, w, counting_sink(count));
+    if (m.lead != want.lead || m.extent != want.extent)
+      fail("measure_line and the reference measure differ in lead or extent");
+    if (m.visible != want.visible)
+      fail("measure_line and the reference measure differ in what is visible");
+    if (count.ignored != want.rejected || count.overflows != 0 || count.blocks_too_long != 0)
+      fail("measure_line and the reference measure drop different bytes");
+    rewrite(line_fd, {});
+    midline::attach_output(output, line_fd);
+    midline::emit_line(view, m, mode, w, 0, 0, output);
+    midline::flush_output(output);
+    if (read_all(line_fd) != want.unmoved)
+      fail("a line written unmoved is not the reference's text");
+  }
+}
+
+// ---- The layout: the copy phases, and every centred line as the reference places it ----
+
+// A line of the centring phase, with what the reference makes of it.
+struct centred_line {
+  std::string_view bytes;
+  reference_line measure;
+  bool member = false; // has text to place
+};
+
+bool has_text_to_place(const reference_line& r) {
+  return r.extent > r.lead;
+}
+
+std::size_t leading_spaces(std::string_view text) {
+  return std::min(text.find_first_not_of(' '), text.size());
+}
+
+// Whether the lines centred together end after `line`: each line stands
+// alone without blocks; between blank lines, a line with nothing to place
+// ends its block; a form feed ends any block.
+bool ends_group(const centred_line& line, const option_settings& s) {
+  if (s.block_mode == option_settings::blocks::none)
+    return true;
+  if (line.bytes.back() == '\f')
+    return true;
+  return s.block_mode == option_settings::blocks::between_blank_lines && !line.member;
+}
+
+// The margin in force: the one given, or the lead of the first line measured
+// as a number given to -i would be.
+std::int16_t margin(const option_settings& s, const std::vector<centred_line>& lines) {
+  if (!s.indent_from_text)
+    return s.indent;
+  return static_cast<std::int16_t>(lines.empty() ? 0 : lines.front().measure.lead);
+}
+
+// Checks a group of lines written as one (a block, or one line alone) at the
+// start of `out` and takes them from it: its members all move by one shift
+// with the group's lead passed over, and the others are written unmoved.
+// The shift is read from the first member's output and, with width and
+// margin in 0..1000, is the margin and the pad that centres the group's text.
+void check_group(const centred_line* first, const centred_line* last, std::string_view& out,
+                 const option_settings& s, std::int16_t indent) {
+  std::int32_t lead = INT32_MAX;
+  std::int32_t extent = 0;
+  for (const centred_line* line = first; line != last; ++line)
+    if (line->member) {
+      lead = std::min(lead, line->measure.lead);
+      extent = std::max(extent, line->measure.extent);
+    }
+  long shift = -1;
+  for (const centred_line* line = first; line != last; ++line) {
+    const std::string_view written = take_line(out);
+    if (!line->member) {
+      if (written != line->measure.unmoved)
+        fail("a line with nothing to place was not written unmoved");
+      continue;
+    }
+    const std::string unshifted = midline::test_support::placed(line->measure, lead, 0);
+    if (shift < 0)
+      shift =
+          static_cast<long>(leading_spaces(written)) - static_cast<long>(leading_spaces(unshifted));
+    if (shift < 0 || written != midline::test_support::placed(line->measure, lead,
+                                                              static_cast<std::size_t>(shift)))
+      fail("a centred line is not the reference's text with its segments shifted alike");
+  }
+  if (shift < 0)
+    return;
+  const std::int32_t text_width = extent - lead;
+  if (s.width >= 0 && s.width <= 1000 && indent >= 0 && indent <= 1000) {
+    const long pad = text_width <= s.width - indent ? (s.width - text_width) / 2 : 0;
+    if (shift != indent + pad)
+      fail("a centred line is not moved by the margin and half the room left");
+  }
+}
+
+// Head copied unchanged, the centred lines written as the reference places
+// them, the tail copied unchanged, and a warning for each byte the measured
+// lines drop. Lines are found in the output as in the input, by cutting after
+// every LF and FF: every phase writes each LF and FF of the input once and in
+// order, and adds none.
+void check_layout(std::string_view text, const run_result& run, const option_settings& s) {
+  std::string_view out = run.out;
+  const std::size_t mark = byte_order_mark_written(text, s);
+  if (out.substr(0, mark) != text.substr(0, mark))
+    fail("the byte-order mark was not written first");
+  text.remove_prefix(mark);
+  out.remove_prefix(mark);
+  const std::size_t head = head_end(text, s.first_line);
+  if (head == std::string_view::npos) {
+    if (out != text || run.warnings.ignored != 0)
+      fail("an input that ends within the head was not copied byte for byte, without warnings");
+    return;
+  }
+  if (out.substr(0, head) != text.substr(0, head))
+    fail("the head copy changed the text");
+  text.remove_prefix(head);
+  out.remove_prefix(head);
+  if (s.block_mode != option_settings::blocks::none &&
+      count_lines(text) >= midline::block_line_limit)
+    return; // a block past its limits is written in parts
+  const text_mode mode = midline::text_mode_of(s);
+  std::vector<centred_line> lines;
+  std::size_t dropped = 0;
+  bool last_dropped = false;
+  while (!text.empty() &&
+         (s.line_count == midline::unlimited_line_count || lines.size() < s.line_count)) {
+    const std::string_view line = take_line(text);
+    if (text_length(line) > midline::line_byte_limit)
+      return; // written as it came; no input here is so long
+    centred_line c{line, reference_measure(line, mode)};
+    c.member = has_text_to_place(c.measure);
+    check_measure(line, mode, c.measure);
+    dropped += c.measure.rejected;
+    // A last line with nothing visible is no print line: it is not written.
+    if (!is_line_end(line.back()) && !c.measure.visible) {
+      last_dropped = true;
+      break;
+    }
+    lines.push_back(std::move(c));
+  }
+  const std::int16_t indent = margin(s, lines);
+  for (std::size_t from = 0, to = 0; from < lines.size(); from = to) {
+    do
+      ++to;
+    while (to < lines.size() && !ends_group(lines[to - 1], s));
+    check_group(lines.data() + from, lines.data() + to, out, s, indent);
+  }
+  if (last_dropped && !out.empty())
+    fail("output follows a last line that holds nothing visible");
+  if (!last_dropped && out != text)
+    fail("the tail copy changed the text");
+  if (run.warnings.ignored != dropped || run.warnings.overflows != 0)
+    fail("the warnings are not one for each byte dropped from the measured lines");
+  if (s.indent_from_text && !lines.empty() && run.settings.indent != indent)
+    fail("the margin taken from the text is not the lead of the first line");
+}
+
+// ---- Properties that hold whatever the measure ----
+
+// Nothing visible is lost or invented.
+void check_printables(std::string_view text, std::string_view out) {
+  if (printable_only(out) != printable_only(text))
+    fail("the printable characters of the output differ from those of the input");
+}
+
+// Lines as the head copy counts them: ended by LF only, a last line without LF counted too.
+std::size_t line_total(std::string_view text) {
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) +
+         (!text.empty() && text.back() != '\n' ? 1 : 0);
+}
+
+// With nothing to centre, the output is the input up to a Ctrl-Z, byte for byte.
+void check_copy_only(std::string_view text, std::string_view out, const option_settings& s) {
+  if ((s.line_count == 0 || s.first_line > line_total(text)) && out != text)
+    fail("an input with nothing to centre was not copied byte for byte");
+}
 
 // The well-formed UTF-8 characters of `text` that are not controls, decoded
-// the way the reader decodes: after a bad byte, decoding resumes at the next.
+// the way the measure decodes: after a bad byte, decoding resumes at the next.
 std::u32string utf8_characters(std::string_view text) {
   std::u32string found;
   for (std::size_t at = 0; at < text.size();) {
@@ -465,16 +503,6 @@ std::string without_kept_escapes(std::string_view text, bool utf8) {
   return rest;
 }
 
-// No line of `text` can come near the line limit: every byte stores at most
-// a tab's blanks.
-bool lines_well_within_limit(std::string_view text) {
-  while (!text.empty()) {
-    if (take_line(text).size() * most_blanks_of_a_tab > midline::line_limit)
-      return false;
-  }
-  return true;
-}
-
 std::size_t count_crlf(std::string_view text) {
   std::size_t n = 0;
   for (std::size_t at = text.find("\r\n"); at != std::string_view::npos;
@@ -485,8 +513,8 @@ std::size_t count_crlf(std::string_view text) {
 
 // Kept escapes fill no column and change nothing else: for an input whose
 // escapes stand between whole characters (none splits a UTF-8 sequence, a
-// CR LF or an escape that is not kept) and whose lines stay well within the limit, the output
-// without its escapes is the output of the input without them.
+// CR LF or an escape that is not kept), the output without its escapes is the
+// output of the input without them.
 void check_escapes_change_no_layout(std::string_view raw, std::size_t read_size,
                                     const option_settings& start, std::string_view out) {
   const std::string_view text = up_to_ctrl_z(raw);
@@ -494,13 +522,13 @@ void check_escapes_change_no_layout(std::string_view raw, std::size_t read_size,
   // A last line without its line end is delivered for a kept escape alone:
   // inputs that end without one are left out.
   if (plain.size() == text.size() || text.empty() || !is_line_end(text.back()) ||
-      !lines_well_within_limit(text) || count_crlf(plain) != count_crlf(text) ||
+      count_crlf(plain) != count_crlf(text) ||
       without_kept_escapes(plain, start.utf8).size() != plain.size() ||
       // removing them must not leave a byte-order mark opening the input
       byte_order_mark_written(plain, start) != byte_order_mark_written(text, start) ||
       (start.utf8 && utf8_characters(plain) != utf8_characters(text)))
     return;
-  if (without_kept_escapes(out, start.utf8) != run_input(plain, read_size, start, true).out)
+  if (without_kept_escapes(out, start.utf8) != run_input(plain, read_size, start).out)
     fail("removing the kept escapes changed the rest of the output");
 }
 
@@ -511,7 +539,7 @@ void check_ascii_alike(std::string_view raw, std::size_t read_size, const option
     return;
   option_settings bytes = start;
   bytes.utf8 = false;
-  if (run_input(raw, read_size, bytes, true).out != out)
+  if (run_input(raw, read_size, bytes).out != out)
     fail("on ASCII text UTF-8 mode and byte mode wrote different bytes");
 }
 
@@ -532,19 +560,19 @@ std::string without_segment_leads(std::string_view text, std::size_t mark) {
   return rest;
 }
 
-// Blocks only move lines: for an input without escapes whose lines stay well
-// within the limit, the output without the blanks that begin its segments is
-// that of the lines centred alone, without them too.
+// Blocks only move lines: for an input without escapes, the output without
+// the blanks that begin its segments is that of the lines centred alone,
+// without them too.
 void check_blocks_move_lines_only(std::string_view raw, std::size_t read_size,
                                   const option_settings& start, std::string_view out) {
   const std::string_view text = up_to_ctrl_z(raw);
-  if (text.find('\x1b') != std::string_view::npos || !lines_well_within_limit(text))
+  if (text.find('\x1b') != std::string_view::npos)
     return;
   option_settings alone = start;
   alone.block_mode = option_settings::blocks::none;
   const std::size_t mark = byte_order_mark_written(text, start);
   if (without_segment_leads(out, mark) !=
-      without_segment_leads(run_input(raw, read_size, alone, true).out, mark))
+      without_segment_leads(run_input(raw, read_size, alone).out, mark))
     fail("centring in blocks changed more than the blanks before the segments");
 }
 
@@ -562,26 +590,23 @@ std::vector<std::string_view> output_segments(std::string_view text) {
   return segments;
 }
 
-std::size_t leading_blanks(std::string_view segment) {
-  return std::min(segment.find_first_not_of(' '), segment.size());
-}
-
 // A block moves as one: with the whole range one block (no form feed to end
-// it, nothing copied), every segment that moves at all moves by the same
-// number of columns as the others, measured against the same block written
-// with no room to centre in (width 0, no margin), which leaves only the
-// block's common lead out.
+// it, nothing copied, within the block's limits), every segment that moves at
+// all moves by the same number of columns as the others, measured against the
+// same block written with no room to centre in (width 0, no margin), which
+// leaves only the block's common lead out.
 void check_block_moves_as_one(std::string_view raw, std::size_t read_size,
                               const option_settings& start, std::string_view out) {
   const std::string_view text = up_to_ctrl_z(raw);
   if (start.block_mode != option_settings::blocks::whole_range || start.first_line > 1 ||
       start.line_count != midline::unlimited_line_count || start.indent_from_text ||
-      text.find_first_of("\f\x1b") != std::string_view::npos || !lines_well_within_limit(text))
+      text.find_first_of("\f\x1b") != std::string_view::npos ||
+      count_lines(text) >= midline::block_line_limit)
     return;
   option_settings no_room = start;
   no_room.width = 0;
   no_room.indent = 0;
-  const std::string packed = run_input(raw, read_size, no_room, true).out;
+  const std::string packed = run_input(raw, read_size, no_room).out;
   // A byte-order mark written ahead of the first line does not move.
   const std::size_t mark = byte_order_mark_written(text, start);
   const auto moved = output_segments(out.substr(mark));
@@ -590,7 +615,7 @@ void check_block_moves_as_one(std::string_view raw, std::size_t read_size,
     fail("a block written with and without room to centre has different segments");
   std::size_t shift = 0;
   for (std::size_t i = 0; i < moved.size(); ++i) {
-    const std::size_t by = leading_blanks(moved[i]) - leading_blanks(still[i]);
+    const std::size_t by = leading_spaces(moved[i]) - leading_spaces(still[i]);
     if (moved[i] == still[i])
       continue;
     if (shift != 0 && by != shift)
@@ -599,50 +624,46 @@ void check_block_moves_as_one(std::string_view raw, std::size_t read_size,
   }
 }
 
-// The bulk path only moves lines faster: with it off the engine writes the
-// same bytes, warns alike and leaves the same settings.
-void check_bulk_agrees(const run_result& bulk, const run_result& one_by_one) {
-  if (bulk.out != one_by_one.out)
-    fail("the bulk path and the line-by-line path wrote different bytes");
-  if (bulk.warnings.ignored != one_by_one.warnings.ignored ||
-      bulk.warnings.overflows != one_by_one.warnings.overflows ||
-      bulk.warnings.blocks_too_long != one_by_one.warnings.blocks_too_long)
-    fail("the bulk path and the line-by-line path warned differently");
-  if (bulk.settings.indent != one_by_one.settings.indent ||
-      bulk.settings.indent_from_text != one_by_one.settings.indent_from_text)
-    fail("the bulk path and the line-by-line path left different settings");
+// ---- One input ----
+
+// The vectors only classify bytes faster: without them, or with narrower
+// ones, the engine writes the same bytes, warns alike and leaves the same
+// settings.
+void check_vectors_agree(const run_result& one, const run_result& other) {
+  if (one.out != other.out)
+    fail("centring with different vector widths wrote different bytes");
+  if (one.warnings.ignored != other.warnings.ignored ||
+      one.warnings.overflows != other.warnings.overflows ||
+      one.warnings.blocks_too_long != other.warnings.blocks_too_long)
+    fail("centring with different vector widths warned differently");
+  if (one.settings.indent != other.settings.indent ||
+      one.settings.indent_from_text != other.settings.indent_from_text)
+    fail("centring with different vector widths left different settings");
 }
 
 // Checks one input processed with `settings` in force, and leaves in it what
 // the input left.
 std::string check_input(std::string_view raw, std::size_t read_size, option_settings& settings) {
   checked = settings;
-  const run_result bulk = run_input(raw, read_size, settings, true);
-  const run_result one_by_one = run_input(raw, read_size, settings, false);
-  check_bulk_agrees(bulk, one_by_one);
-  // The bulk path sorts bytes with AVX2 where the processor has it: the
-  // baseline vectors must give the same.
-  check_bulk_agrees(run_input(raw, read_size, settings, true, false), one_by_one);
+  const run_result run = run_input(raw, read_size, settings, all_widths.front());
+  for (std::size_t i = 1; i < all_widths.size(); ++i)
+    check_vectors_agree(run, run_input(raw, read_size, settings, all_widths[i]));
   const std::string_view text = up_to_ctrl_z(raw);
-  check_printables(text, bulk.out);
-  check_copy_only(text, bulk.out, checked);
-  // The layout model reads bytes, line by line; the other modes have
-  // invariants of their own.
-  const bool in_blocks = checked.block_mode != option_settings::blocks::none;
-  if (!checked.utf8 && !checked.keep_escapes && !in_blocks)
-    check_layout(text, bulk.out, checked);
-  if (in_blocks) {
-    check_blocks_move_lines_only(raw, read_size, checked, bulk.out);
-    check_block_moves_as_one(raw, read_size, checked, bulk.out);
+  check_layout(text, run, checked);
+  check_printables(text, run.out);
+  check_copy_only(text, run.out, checked);
+  if (checked.block_mode != option_settings::blocks::none) {
+    check_blocks_move_lines_only(raw, read_size, checked, run.out);
+    check_block_moves_as_one(raw, read_size, checked, run.out);
   }
   if (checked.utf8) {
-    check_utf8_characters(text, bulk.out);
-    check_ascii_alike(raw, read_size, checked, bulk.out);
+    check_utf8_characters(text, run.out);
+    check_ascii_alike(raw, read_size, checked, run.out);
   }
   if (checked.keep_escapes)
-    check_escapes_change_no_layout(raw, read_size, checked, bulk.out);
-  settings = bulk.settings;
-  return bulk.out;
+    check_escapes_change_no_layout(raw, read_size, checked, run.out);
+  settings = run.settings;
+  return run.out;
 }
 
 // ---- The fuzz input ----
@@ -669,12 +690,28 @@ option_settings settings_from(const std::uint8_t* header) {
   return s;
 }
 
+// The text with its first line made long as byte 11 asks.
+std::string grown(std::string_view text, unsigned flags) {
+  std::string first;
+  if ((flags & flag_long_blanks) != 0)
+    first.assign(long_blanks, ' ');
+  std::string_view rest = text;
+  const std::string_view line = take_line(rest);
+  const std::string_view line_text = line.substr(0, text_length(line));
+  do
+    first += line_text;
+  while ((flags & flag_long_line) != 0 && !line_text.empty() && first.size() < long_line);
+  first += line.substr(line_text.size());
+  return first + std::string(rest);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   input_fd = memfd_create("midline-fuzz-input", 0);
   output_fd = memfd_create("midline-fuzz-output", 0);
-  if (input_fd < 0 || output_fd < 0)
+  line_fd = memfd_create("midline-fuzz-line", 0);
+  if (input_fd < 0 || output_fd < 0 || line_fd < 0)
     fail("cannot set up the memory files");
   return 0;
 }
@@ -684,10 +721,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return -1;
   option_settings settings = settings_from(data);
   const bool repeat = (data[8] & flag_repeat) != 0;
-  const std::string_view rest(reinterpret_cast<const char*>(data + header_size),
-                              size - header_size);
+  const std::string text =
+      grown({reinterpret_cast<const char*>(data + header_size), size - header_size}, data[11]);
+  const std::string_view rest = text;
   const std::size_t split = repeat ? rest.size() : read16(data + 9) % (rest.size() + 1);
-  const std::size_t read_size = data[11];
+  const std::size_t read_size = data[11] & read_size_bits;
   const bool settings_fixed = !settings.indent_from_text;
   const std::string first = check_input(rest.substr(0, split), read_size, settings);
   const std::string second = check_input(repeat ? rest : rest.substr(split), read_size, settings);
