@@ -269,19 +269,20 @@ inline int count_bits(line_mask m) {
 
 // The classes of the bytes of a stretch that finding and measuring a line
 // by them need.
+// No default values: a line's view holds two, and is made for every line.
 struct stretch_classes {
-  std::uint64_t plain = 0; // blanks and printable characters
-  std::uint64_t blanks = 0;
-  std::uint64_t tabs = 0;
-  std::uint64_t backspaces = 0;
-  std::uint64_t ends = 0; // LF, FF and Ctrl-Z
-  std::uint64_t high = 0; // 128 or more
+  std::uint64_t plain; // blanks and printable characters
+  std::uint64_t blanks;
+  std::uint64_t tabs;
+  std::uint64_t backspaces;
+  std::uint64_t ends; // LF, FF and Ctrl-Z
+  std::uint64_t high; // 128 or more
 };
 
 namespace detail {
 
 inline stretch_classes classify_stretch_bytes(const unsigned char* p) {
-  stretch_classes k;
+  stretch_classes k{};
   for (unsigned i = 0; i < stretch; ++i) {
     const std::uint64_t bit = std::uint64_t{1} << i;
     k.plain |= is_plain(p[i]) ? bit : 0;
@@ -300,7 +301,7 @@ inline stretch_classes classify_stretch_narrow(const unsigned char* p) {
   const auto bits = [](__m128i m) {
     return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(m)));
   };
-  stretch_classes k;
+  stretch_classes k{};
   for (unsigned i = 0; i < stretch; i += 16) {
     const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
     k.plain |= static_cast<std::uint64_t>(~outside_plain(chunk) & 0xFFFFu) << i;

@@ -35,16 +35,19 @@ std::int32_t columns_between(const shortfalls<Mask>& f, std::size_t from, std::s
          count_bits(f.wide & span) - count_bits(f.zero & span);
 }
 
+// Columns of the bytes [a, b) of blanks and printable characters.
+struct byte_columns {
+  std::int32_t operator()(std::size_t a, std::size_t b) const {
+    return static_cast<std::int32_t>(b - a) * plain_columns;
+  }
+};
+
 // The column that the column model reaches from `column` at byte `from` over
-// bytes [from, to) of blanks, printable characters, the tabs in `tabs` and,
-// where `f` has any, UTF-8 characters.
-template <class Mask>
+// bytes [from, to) of text that fills `columns(a, b)` between tabs, and the
+// tabs in `tabs`.
+template <class Mask, class Columns>
 std::int32_t column_over(Mask tabs, std::size_t from, std::size_t to, std::int32_t column,
-                         const shortfalls<Mask>* f) {
-  const auto columns = [&](std::size_t a, std::size_t b) {
-    return f != nullptr ? columns_between(*f, a, b)
-                        : static_cast<std::int32_t>(b - a) * plain_columns;
-  };
+                         const Columns& columns) {
   tabs &= bits_under<Mask>(to) & ~bits_under<Mask>(from);
   for (; tabs != 0; tabs &= tabs - 1) {
     const std::size_t at = lowest_bit(tabs);
@@ -122,6 +125,29 @@ bool find_shortfalls(const unsigned char* p, std::size_t n, Mask high, const tex
   return covered == continuations;
 }
 
+// Fills the measure of a line of one segment without CR from its masks,
+// its text filling `columns(a, b)` between tabs.
+template <class Mask, class Columns>
+void measure_from(std::size_t n, Mask blanks, Mask tabs, Mask backspaces, Mask kept_bits,
+                  Mask white, const Columns& columns, line_measure& m) {
+  const std::size_t text_start = std::min(lowest_bit(~white & bits_under<Mask>(n)), n);
+  const std::size_t kept = past_highest_bit(kept_bits);
+  const std::int32_t leading = column_over(tabs, 0, text_start, 0, columns);
+  const Mask inner_tabs = tabs & bits_under<Mask>(kept) & ~bits_under<Mask>(text_start);
+  m.lead = leading;
+  if (backspaces != 0)
+    m.extent = std::max(0, overstruck_column(backspaces, blanks, kept, n));
+  else
+    m.extent = kept != 0 ? column_over(inner_tabs, text_start, kept, leading, columns) : 0;
+  m.one_segment = true;
+  m.inner_tabs = inner_tabs;
+  m.as_it_stands = inner_tabs == 0;
+  m.text_start = text_start;
+  m.kept = kept;
+  m.stands_from = inner_tabs != 0 ? past_highest_bit(inner_tabs) : text_start;
+  m.visible = kept != 0;
+}
+
 // The fast branch, over masks wide enough for the line's `n` bytes.
 template <class Mask>
 bool measure_by_masks(const line_view& line, const text_mode& mode, std::size_t n, Mask plain,
@@ -133,32 +159,22 @@ bool measure_by_masks(const line_view& line, const text_mode& mode, std::size_t 
   if ((~(plain | tabs | backspaces | high) & in_line) != 0 || (tabs != 0 && backspaces != 0) ||
       (high != 0 && backspaces != 0))
     return false;
-  shortfalls<Mask> f;
-  if (high != 0 && !find_shortfalls(line.begin, n, high, mode, f))
-    return false;
   const Mask white = blanks | tabs;
   const Mask kept_bits = ~(white | backspaces) & in_line;
   if (kept_bits == 0 && backspaces != 0)
     return false;
-  const shortfalls<Mask>* const text = high != 0 ? &f : nullptr;
-  const std::size_t text_start = std::min(lowest_bit(~white & in_line), n);
-  const std::size_t kept = past_highest_bit(kept_bits);
-  const std::int32_t leading = column_over(tabs, 0, text_start, 0, text);
-  const Mask inner_tabs = tabs & bits_under<Mask>(kept) & ~bits_under<Mask>(text_start);
-  m.lead = leading;
-  if (backspaces != 0)
-    m.extent = std::max(0, overstruck_column(backspaces, blanks, kept, n));
-  else
-    m.extent = kept != 0 ? column_over(inner_tabs, text_start, kept, leading, text) : 0;
-  m.one_segment = true;
+  if (high == 0) {
+    measure_from(n, blanks, tabs, backspaces, kept_bits, white, byte_columns{}, m);
+    m.tabs_known = true;
+    return true;
+  }
+  shortfalls<Mask> f;
+  if (!find_shortfalls(line.begin, n, high, mode, f))
+    return false;
+  const auto columns = [&f](std::size_t a, std::size_t b) { return columns_between(f, a, b); };
+  measure_from(n, blanks, tabs, backspaces, kept_bits, white, columns, m);
   // The emit expands known tabs a byte a column; past UTF-8 text it walks.
-  m.tabs_known = high == 0;
-  m.inner_tabs = inner_tabs;
-  m.as_it_stands = inner_tabs == 0;
-  m.text_start = text_start;
-  m.kept = kept;
-  m.stands_from = inner_tabs != 0 ? past_highest_bit(inner_tabs) : text_start;
-  m.visible = kept != 0;
+  m.tabs_known = false;
   return true;
 }
 
