@@ -23,9 +23,6 @@ constexpr bool same_text(const char* a, const char* b) {
 }
 } // namespace
 
-// Tables of another version need the rules above and below looked over, and
-// this text changed with them.
-constexpr char unicode_version[] = "17.0.0";
 static_assert(same_text(unicode_version, tables::version));
 
 cluster_properties cluster_properties_of(char32_t c) {

@@ -45,8 +45,10 @@ struct cluster_properties {
   bool pictographic = false; // Extended_Pictographic
 };
 
-// Unicode version the tables were generated from.
-extern const char unicode_version[];
+// Unicode version the tables were generated from. Tables of another version
+// need the rules of width and clusters looked over, and this text changed
+// with them.
+inline constexpr char unicode_version[] = "17.0.0";
 
 // The width class of code point `c` (at most 0x10FFFF).
 constexpr width_class width_of(char32_t c) {
