@@ -172,14 +172,14 @@ void pass_line_through(input_stream& in, output_stream& out) {
     if (in.scanned < in.end) {
       const unsigned char c = in.buffer[in.scanned];
       const std::size_t n = in.scanned - in.pos + (c == ctrl_z ? 0 : 1);
-      put_block(out, in.buffer + in.pos, n);
+      put_large(out, in.buffer + in.pos, n);
       if (c == ctrl_z)
         end_input_at(in, n);
       else
         consume_input(in, n);
       return;
     }
-    put_block(out, in.buffer + in.pos, in.end - in.pos);
+    put_large(out, in.buffer + in.pos, in.end - in.pos);
     consume_input(in, in.end - in.pos);
     if (!read_more(in))
       return;

@@ -9,7 +9,7 @@ namespace midline {
 
 namespace {
 
-// Blocks at least this long skip the buffer when it cannot take them.
+// Runs at least this long skip the buffer when it cannot take them.
 constexpr std::size_t direct_write_size = output_buffer_size / 2;
 
 void write_all(output_stream& out, const unsigned char* data, std::size_t n) {
@@ -55,7 +55,7 @@ void put_bytes_slowly(output_stream& out, const void* data, std::size_t n) {
   out.used += n;
 }
 
-void put_block(output_stream& out, const void* data, std::size_t n) {
+void put_large(output_stream& out, const void* data, std::size_t n) {
   if (n < direct_write_size) {
     put_bytes(out, data, n);
     return;

@@ -1,4 +1,4 @@
-// An output written through a buffer of its own in large blocks; whoever
+// An output written through a buffer of its own in large writes; whoever
 // must see what was written so far flushes it. The first failed write is kept
 // in `error`; everything after it is discarded.
 #pragma once
@@ -46,23 +46,23 @@ inline void put_bytes(output_stream& out, const void* data, std::size_t n) {
   out.used += n;
 }
 
-// Writes n bytes as put_bytes does, but a large block, of half the buffer or
+// Writes n bytes as put_bytes does, but a large run, of half the buffer or
 // more, straight to the output once what waits in the buffer is written out:
-// a copy of whole input blocks costs no copy through the buffer.
-void put_block(output_stream& out, const void* data, std::size_t n);
+// a copy of whole input chunks costs no copy through the buffer.
+void put_large(output_stream& out, const void* data, std::size_t n);
 
 inline void put_byte(output_stream& out, unsigned char c) {
   put_bytes(out, &c, 1);
 }
 
 inline void put_spaces(output_stream& out, std::size_t n) {
-  // A short run is written as one fixed-size block, of which only n count.
-  constexpr std::size_t block = 64;
-  if (n > block || !output_takes_fast(out, block)) {
+  // A short run is written as one run of fixed size, of which only n count.
+  constexpr std::size_t most = 64;
+  if (n > most || !output_takes_fast(out, most)) {
     put_spaces_slowly(out, n);
     return;
   }
-  std::memset(out.buffer + out.used, ' ', block);
+  std::memset(out.buffer + out.used, ' ', most);
   out.used += n;
 }
 

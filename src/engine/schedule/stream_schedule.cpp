@@ -52,12 +52,12 @@ bool copy_head(schedule& s) {
     const auto window = input_window(s.in);
     const std::size_t stop = copy_end_prefix(window.data(), window.size());
     if (stop < window.size() && window[stop] == ctrl_z) {
-      put_block(s.out, window.data(), stop);
+      put_large(s.out, window.data(), stop);
       end_input_at(s.in, stop);
       return false;
     }
     const std::size_t n = stop < window.size() ? stop + 1 : stop;
-    put_block(s.out, window.data(), n);
+    put_large(s.out, window.data(), n);
     consume_input(s.in, n);
     if (stop < window.size())
       ++line_number;
@@ -75,7 +75,7 @@ void copy_tail(input_stream& in, output_stream& out) {
         stop == nullptr
             ? window.size()
             : static_cast<std::size_t>(static_cast<const unsigned char*>(stop) - window.data());
-    put_block(out, window.data(), n);
+    put_large(out, window.data(), n);
     if (stop != nullptr) {
       end_input_at(in, n);
       return;
