@@ -101,22 +101,21 @@ struct next_print_line {
 // Finds and measures the next print line. A last line with nothing visible
 // is taken and no print line: the input is over.
 next_print_line find_print_line(schedule& s, line_view& line) {
-  next_print_line next{next_print_line::kind::none, {}};
   const line_found found = find_line(s.in, line, s.vectors);
-  if (found == line_found::none) {
-    take_margin(s, 0);
-    return next;
+  if (found != line_found::line) {
+    if (found == line_found::none)
+      take_margin(s, 0);
+    return {found == line_found::none ? next_print_line::kind::none
+                                      : next_print_line::kind::too_long,
+            {}};
   }
-  if (found == line_found::too_long) {
-    next.found = next_print_line::kind::too_long;
-    return next;
-  }
-  next.measure = measure_line(line, s.mode, s.vectors, s.warnings);
+  next_print_line next{next_print_line::kind::measured,
+                       measure_line(line, s.mode, s.vectors, s.warnings)};
   take_margin(s, next.measure.lead);
-  if (!has_line_end(line) && !next.measure.visible)
+  if (!has_line_end(line) && !next.measure.visible) {
     take_line(s.in, line);
-  else
-    next.found = next_print_line::kind::measured;
+    next.found = next_print_line::kind::none;
+  }
   return next;
 }
 
@@ -133,7 +132,7 @@ std::uint64_t line_limit_of(const option_settings& settings) {
 
 // Centres up to line_count print lines, each as it comes. False when the
 // input (or the output) ended first.
-bool centre_lines(schedule& s) {
+[[gnu::flatten]] bool centre_lines(schedule& s) {
   const std::uint64_t limit = line_limit_of(s.settings);
   for (std::uint64_t centred = 0; centred < limit; ++centred) {
     line_view line;
