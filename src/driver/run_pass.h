@@ -3,9 +3,9 @@
 #pragma once
 
 #include "driver/command_plan.h"
-#include "engine/settings.h"
 #include "engine/io/text_input.h"
 #include "engine/io/text_output.h"
+#include "engine/settings.h"
 
 namespace midline {
 
