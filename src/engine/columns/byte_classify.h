@@ -259,12 +259,20 @@ inline std::size_t past_highest_bit(std::uint64_t m) {
 }
 
 inline int count_bits(std::uint64_t m) {
+#if defined(__POPCNT__)
   return __builtin_popcountll(m);
+#else
+  // Without the instruction the builtin is a library call: add bits in parallel.
+  m -= (m >> 1) & 0x5555'5555'5555'5555ULL;
+  m = (m & 0x3333'3333'3333'3333ULL) + ((m >> 2) & 0x3333'3333'3333'3333ULL);
+  m = (m + (m >> 4)) & 0x0F0F'0F0F'0F0F'0F0FULL;
+  return static_cast<int>((m * 0x0101'0101'0101'0101ULL) >> 56);
+#endif
 }
 
 inline int count_bits(line_mask m) {
-  return __builtin_popcountll(static_cast<std::uint64_t>(m)) +
-         __builtin_popcountll(static_cast<std::uint64_t>(m >> stretch));
+  return count_bits(static_cast<std::uint64_t>(m)) +
+         count_bits(static_cast<std::uint64_t>(m >> stretch));
 }
 
 // The classes of the bytes of a stretch that finding and measuring a line
