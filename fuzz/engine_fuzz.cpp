@@ -286,7 +286,8 @@ void check_measure(std::string_view line, const text_mode& mode, const reference
       .begin = begin, .end = end, .next = begin + line.size(), .plain_end = begin};
   for (const vector_width w : all_widths) {
     warning_count count;
-    const midline::line_measure m = midline::measure_line(view, mode, w, counting_sink(count));
+    midline::line_measure m;
+    midline::measure_line(view, mode, w, counting_sink(count), m);
     if (m.lead != want.lead || m.extent != want.extent)
       fail("measure_line and the reference measure differ in lead or extent");
     if (m.visible != want.visible)

@@ -87,7 +87,8 @@ inline measured_line measure_bytes(const std::string& bytes, const text_mode& mo
                                    vector_width vectors = vector_width::narrow) {
   const warning_sink quiet{nullptr, [](void*, unsigned char) {}, [](void*) {}, [](void*) {}};
   const line_view line = view_of(bytes);
-  const line_measure m = measure_line(line, mode, vectors, quiet);
+  line_measure m;
+  measure_line(line, mode, vectors, quiet, m);
   return {m.lead, m.extent, unmoved(line, m, mode, vectors)};
 }
 
@@ -130,7 +131,8 @@ protected:
     if (find_line(input, view, vector_width::narrow) != line_found::line)
       return -1;
     const text_mode mode = text_mode_of(settings);
-    const line_measure m = measure_line(view, mode, vector_width::narrow, warnings_->sink());
+    line_measure m;
+    measure_line(view, mode, vector_width::narrow, warnings_->sink(), m);
     line = {m.lead, m.extent, unmoved(view, m, mode, vector_width::narrow)};
     take_line(input, view);
     return !has_line_end(view) && !m.visible ? -1 : m.extent;

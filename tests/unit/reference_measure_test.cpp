@@ -224,7 +224,8 @@ TEST(reference_measure, the_engine_measures_every_line_as_the_reference_does) {
           continue; // an empty input holds no line
         const line_view line = by_finder ? found.find(bytes, w) : bare;
         dropped = 0;
-        const line_measure m = measure_line(line, mode, w, counting);
+        line_measure m;
+        measure_line(line, mode, w, counting, m);
         const std::string written = unmoved(line, m, mode, w);
         SCOPED_TRACE(testing::PrintToString(bytes) + " (" + describe(mode, w, by_finder) + ")");
         ASSERT_EQ(m.lead, want.lead);

@@ -63,6 +63,14 @@ void put_line_end(const line_view& line, output_stream& out) {
 void emit_one_segment(const line_view& line, const line_measure& m, const text_mode& mode,
                       vector_width vectors, std::int32_t lead, std::size_t shift,
                       output_stream& out) {
+  const auto ending_n = static_cast<std::size_t>(line.next - line.end);
+  if (m.as_it_stands && m.kept > m.text_start && ending_n > 0) {
+    // The leading run is blanks alone, `m.lead` columns of them, and the
+    // text after it stands as written.
+    put_placed(out, shift + static_cast<std::size_t>(m.lead - lead), line.begin + m.text_start,
+               m.kept - m.text_start, line.end, ending_n);
+    return;
+  }
   put_spaces(out, shift);
   if (!m.as_it_stands && !m.tabs_known) {
     // Walked up to where it stands as written, then copied.

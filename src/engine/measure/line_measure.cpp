@@ -199,12 +199,15 @@ bool measure_by_classes(const line_view& line, const text_mode& mode, line_measu
 
 } // namespace
 
-line_measure measure_line(const line_view& line, const text_mode& mode, vector_width vectors,
-                          const warning_sink& warnings) {
-  line_measure m;
+void measure_line(const line_view& line, const text_mode& mode, vector_width vectors,
+                  const warning_sink& warnings, line_measure& m) {
   if (measure_by_classes(line, mode, m))
-    return m;
+    return;
   m.lead = INT32_MAX;
+  m.extent = 0;
+  m.visible = false;
+  m.tabs_known = false;
+  m.inner_tabs = 0;
   const auto report = [&](unit_kind kind, const unsigned char* at, std::size_t, std::int32_t) {
     if (kind == unit_kind::rejected)
       report_char_ignored(warnings, *at);
@@ -222,7 +225,7 @@ line_measure measure_line(const line_view& line, const text_mode& mode, vector_w
       m.text_start = static_cast<std::size_t>(w.text_start - line.begin);
       m.kept = static_cast<std::size_t>(w.kept_end - line.begin);
       m.stands_from = std::max(static_cast<std::size_t>(w.stands_from - line.begin), m.text_start);
-      return m;
+      return;
     }
     p = stop + 1; // past the CR: the next segment overprints this one
   }

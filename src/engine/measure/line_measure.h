@@ -32,8 +32,9 @@ struct line_measure {
   bool visible = false; // holds something worth writing at the end of the input
 };
 
-// Measures `line` in `mode`, reporting each byte it drops to `warnings`.
-line_measure measure_line(const line_view& line, const text_mode& mode, vector_width vectors,
-                          const warning_sink& warnings);
+// Measures `line` in `mode` into `m`, every field of it, reporting each
+// byte it drops to `warnings`.
+void measure_line(const line_view& line, const text_mode& mode, vector_width vectors,
+                  const warning_sink& warnings, line_measure& m);
 
 } // namespace midline

@@ -91,32 +91,26 @@ void pass_long_line(schedule& s) {
   pass_line_through(s.in, s.out);
 }
 
-// What the centring phase found next, and its measure when it is a line.
-struct next_print_line {
-  enum class kind : std::uint8_t { measured, too_long, none };
-  kind found;
-  line_measure measure;
-};
+// What the centring phase found next.
+enum class next_line : std::uint8_t { measured, too_long, none };
 
-// Finds and measures the next print line. A last line with nothing visible
-// is taken and no print line: the input is over.
-next_print_line find_print_line(schedule& s, line_view& line) {
+// Finds the next print line and measures it into `m`. A last line with
+// nothing visible is taken and no print line: the input is over.
+next_line find_print_line(schedule& s, line_view& line, line_measure& m) {
   const line_found found = find_line(s.in, line, s.vectors);
-  if (found != line_found::line) {
-    if (found == line_found::none)
-      take_margin(s, 0);
-    return {found == line_found::none ? next_print_line::kind::none
-                                      : next_print_line::kind::too_long,
-            {}};
+  if (found == line_found::none) {
+    take_margin(s, 0);
+    return next_line::none;
   }
-  next_print_line next{next_print_line::kind::measured,
-                       measure_line(line, s.mode, s.vectors, s.warnings)};
-  take_margin(s, next.measure.lead);
-  if (!has_line_end(line) && !next.measure.visible) {
+  if (found == line_found::too_long)
+    return next_line::too_long;
+  measure_line(line, s.mode, s.vectors, s.warnings, m);
+  take_margin(s, m.lead);
+  if (!has_line_end(line) && !m.visible) {
     take_line(s.in, line);
-    next.found = next_print_line::kind::none;
+    return next_line::none;
   }
-  return next;
+  return next_line::measured;
 }
 
 void write_line(schedule& s, const line_view& line, const line_measure& m) {
@@ -134,15 +128,16 @@ std::uint64_t line_limit_of(const option_settings& settings) {
 // input (or the output) ended first.
 [[gnu::flatten]] bool centre_lines(schedule& s) {
   const std::uint64_t limit = line_limit_of(s.settings);
+  line_view line;
+  line_measure m;
   for (std::uint64_t centred = 0; centred < limit; ++centred) {
-    line_view line;
-    const next_print_line next = find_print_line(s, line);
-    if (next.found == next_print_line::kind::none)
+    const next_line next = find_print_line(s, line, m);
+    if (next == next_line::none)
       return false;
-    if (next.found == next_print_line::kind::too_long) {
+    if (next == next_line::too_long) {
       pass_long_line(s);
     } else {
-      write_line(s, line, next.measure);
+      write_line(s, line, m);
       take_line(s.in, line);
     }
     if (output_failed(s.out))
@@ -178,20 +173,21 @@ bool centre_blocks(schedule& s, block_store& block) {
   const std::uint64_t limit = line_limit_of(s.settings);
   const bool between_blank_lines =
       s.settings.block_mode == option_settings::blocks::between_blank_lines;
+  line_view line;
+  line_measure m;
   for (std::uint64_t centred = 0; centred < limit; ++centred) {
-    line_view line;
-    const next_print_line next = find_print_line(s, line);
-    if (next.found == next_print_line::kind::none) {
+    const next_line next = find_print_line(s, line, m);
+    if (next == next_line::none) {
       write_block(block, s.at, s.mode, s.vectors, s.out);
       return false;
     }
-    if (next.found == next_print_line::kind::too_long) {
+    if (next == next_line::too_long) {
       write_block(block, s.at, s.mode, s.vectors, s.out);
       pass_long_line(s);
     } else {
-      hold_in_block(s, block, line, next.measure);
+      hold_in_block(s, block, line, m);
       take_line(s.in, line);
-      if ((between_blank_lines && !is_block_member(next.measure)) || ends_page(line))
+      if ((between_blank_lines && !is_block_member(m)) || ends_page(line))
         write_block(block, s.at, s.mode, s.vectors, s.out);
     }
     if (output_failed(s.out))
