@@ -31,8 +31,14 @@ template <class Mask> struct shortfalls {
 template <class Mask>
 std::int32_t columns_between(const shortfalls<Mask>& f, std::size_t from, std::size_t to) {
   const Mask span = bits_under<Mask>(to) & ~bits_under<Mask>(from);
-  return static_cast<std::int32_t>(to - from) * plain_columns - count_bits(f.continuations & span) +
-         count_bits(f.wide & span) - count_bits(f.zero & span);
+  std::int32_t columns =
+      static_cast<std::int32_t>(to - from) * plain_columns - count_bits(f.continuations & span);
+  // Most text has characters of one column only: no more counts then.
+  if (f.wide != 0)
+    columns += count_bits(f.wide & span);
+  if (f.zero != 0)
+    columns -= count_bits(f.zero & span);
+  return columns;
 }
 
 // Columns of the bytes [a, b) of blanks and printable characters.
