@@ -68,15 +68,22 @@ inline std::string unmoved(const line_view& line, const line_measure& m, const t
   return text;
 }
 
-// A view of `bytes` as one line: a LF, CR LF or FF at their end is its line
-// end, and nothing is known to be plain.
-inline line_view view_of(const std::string& bytes) {
-  const auto* const begin = reinterpret_cast<const unsigned char*>(bytes.data());
-  const unsigned char* const next = begin + bytes.size();
+// `bytes` followed by what a line's bytes must be followed by: readable_past_line more
+// that may be read.
+inline std::string padded(const std::string& bytes) {
+  return bytes + std::string(readable_past_line, '\0');
+}
+
+// A view of the first `size` bytes of `storage`, made by padded(), as one
+// line: a LF, CR LF or FF at their end is its line end, and nothing is known
+// to be plain.
+inline line_view view_of(const std::string& storage, std::size_t size) {
+  const auto* const begin = reinterpret_cast<const unsigned char*>(storage.data());
+  const unsigned char* const next = begin + size;
   const unsigned char* end = next;
-  if (!bytes.empty() && ends_print_line(static_cast<unsigned char>(bytes.back()))) {
+  if (size > 0 && ends_print_line(next[-1])) {
     --end;
-    if (bytes.back() == '\n' && end > begin && end[-1] == carriage_return)
+    if (next[-1] == '\n' && end > begin && end[-1] == carriage_return)
       --end;
   }
   return make_line_view(begin, end, next, begin);
@@ -86,7 +93,8 @@ inline line_view view_of(const std::string& bytes) {
 inline measured_line measure_bytes(const std::string& bytes, const text_mode& mode = {},
                                    vector_width vectors = vector_width::narrow) {
   const warning_sink quiet{nullptr, [](void*, unsigned char) {}, [](void*) {}, [](void*) {}};
-  const line_view line = view_of(bytes);
+  const std::string storage = padded(bytes);
+  const line_view line = view_of(storage, bytes.size());
   line_measure m;
   measure_line(line, mode, vectors, quiet, m);
   return {m.lead, m.extent, unmoved(line, m, mode, vectors)};

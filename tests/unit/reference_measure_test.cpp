@@ -213,7 +213,8 @@ TEST(reference_measure, the_engine_measures_every_line_as_the_reference_does) {
     const text_mode mode = draw.mode();
     const reference_line want = reference_measure(bytes, mode);
     // A bare view knows some of the plain bytes that begin the line, and no more.
-    line_view bare = view_of(bytes);
+    const std::string storage = padded(bytes);
+    line_view bare = view_of(storage, bytes.size());
     std::size_t plain = 0;
     while (bare.begin + plain < bare.end && is_plain(bare.begin[plain]))
       ++plain;

@@ -277,7 +277,6 @@ inline int count_bits(line_mask m) {
 
 // The classes of the bytes of a stretch that finding and measuring a line
 // by them need.
-// No default values: a line's view holds two, and is made for every line.
 struct stretch_classes {
   std::uint64_t plain; // blanks and printable characters
   std::uint64_t blanks;
@@ -289,37 +288,56 @@ struct stretch_classes {
 
 namespace detail {
 
-inline stretch_classes classify_stretch_bytes(const unsigned char* p) {
-  stretch_classes k{};
-  for (unsigned i = 0; i < stretch; ++i) {
-    const std::uint64_t bit = std::uint64_t{1} << i;
-    k.plain |= is_plain(p[i]) ? bit : 0;
-    k.blanks |= p[i] == blank ? bit : 0;
-    k.tabs |= p[i] == tab ? bit : 0;
-    k.backspaces |= p[i] == backspace ? bit : 0;
-    k.ends |= ends_line_or_input(p[i]) ? bit : 0;
-    k.high |= p[i] >= 0x80 ? bit : 0;
+// Puts the classes of a chunk that begins `at` bytes into the line among the
+// classes of the line's stretches: the first chunk of a stretch sets them,
+// the others add to them.
+inline void put_chunk_classes(stretch_classes* k, std::size_t at, const stretch_classes& chunk) {
+  stretch_classes& s = k[at / stretch];
+  const std::size_t shift = at % stretch;
+  const auto put = [&](std::uint64_t& to, std::uint64_t bits) {
+    to = shift == 0 ? bits : to | bits << shift;
+  };
+  put(s.plain, chunk.plain);
+  put(s.blanks, chunk.blanks);
+  put(s.tabs, chunk.tabs);
+  put(s.backspaces, chunk.backspaces);
+  put(s.ends, chunk.ends);
+  put(s.high, chunk.high);
+}
+
+inline std::size_t classify_line_start_bytes(const unsigned char* p, stretch_classes* k) {
+  for (std::size_t i = 0; i < classified_bytes; ++i) {
+    const auto bit = [&](bool is) { return is ? std::uint64_t{1} : 0; };
+    const unsigned char b = p[i];
+    const stretch_classes c{
+        bit(is_plain(b)),           bit(b == blank), bit(b == tab), bit(b == backspace),
+        bit(ends_line_or_input(b)), bit(b >= 0x80)};
+    put_chunk_classes(k, i, c);
+    if (c.ends != 0)
+      return i;
   }
-  return k;
+  return classified_bytes;
 }
 
 #if defined(__SSE2__)
-inline stretch_classes classify_stretch_narrow(const unsigned char* p) {
+inline std::size_t classify_line_start_narrow(const unsigned char* p, stretch_classes* k) {
   const auto splat = [](unsigned c) { return _mm_set1_epi8(static_cast<char>(c)); };
   const auto bits = [](__m128i m) {
     return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(m)));
   };
-  stretch_classes k{};
-  for (unsigned i = 0; i < stretch; i += 16) {
+  for (std::size_t i = 0; i < classified_bytes; i += 16) {
     const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    k.plain |= static_cast<std::uint64_t>(~outside_plain(chunk) & 0xFFFFu) << i;
-    k.blanks |= bits(_mm_cmpeq_epi8(chunk, splat(blank))) << i;
-    k.tabs |= bits(_mm_cmpeq_epi8(chunk, splat(tab))) << i;
-    k.backspaces |= bits(_mm_cmpeq_epi8(chunk, splat(backspace))) << i;
-    k.ends |= static_cast<std::uint64_t>(line_ends(chunk)) << i;
-    k.high |= bits(chunk) << i;
+    const stretch_classes c{~outside_plain(chunk) & 0xFFFFu,
+                            bits(_mm_cmpeq_epi8(chunk, splat(blank))),
+                            bits(_mm_cmpeq_epi8(chunk, splat(tab))),
+                            bits(_mm_cmpeq_epi8(chunk, splat(backspace))),
+                            line_ends(chunk),
+                            bits(chunk)};
+    put_chunk_classes(k, i, c);
+    if (c.ends != 0)
+      return i + static_cast<std::size_t>(__builtin_ctzll(c.ends));
   }
-  return k;
+  return classified_bytes;
 }
 
 [[gnu::target("avx2")]] inline std::uint64_t wide_bits(__m256i m) {
@@ -327,10 +345,9 @@ inline stretch_classes classify_stretch_narrow(const unsigned char* p) {
 }
 
 // With AVX2, out of line: code that calls it stays free of AVX2, whose
-// mixing with SSE code costs more than the wider vectors save. The classes
-// go back through memory, so that no AVX2 value crosses the call.
-[[gnu::target("avx2"), gnu::noinline]] inline void classify_stretch_wide(const unsigned char* p,
-                                                                         stretch_classes& k) {
+// mixing with SSE code costs more than the wider vectors save.
+[[gnu::target("avx2"), gnu::noinline]] inline std::size_t
+classify_line_start_wide(const unsigned char* p, stretch_classes* k) {
   const __m256i low = _mm256_set1_epi8(static_cast<char>(blank));
   const __m256i span = _mm256_set1_epi8(static_cast<char>(last_printable - blank));
   const __m256i tabs = _mm256_set1_epi8(static_cast<char>(tab));
@@ -338,39 +355,42 @@ inline stretch_classes classify_stretch_narrow(const unsigned char* p) {
   const __m256i lf = _mm256_set1_epi8(static_cast<char>(line_feed));
   const __m256i ff = _mm256_set1_epi8(static_cast<char>(form_feed));
   const __m256i z = _mm256_set1_epi8(static_cast<char>(ctrl_z));
-  k = {};
-  for (unsigned i = 0; i < stretch; i += 32) {
+  for (std::size_t i = 0; i < classified_bytes; i += 32) {
     const __m256i chunk = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
     const __m256i shifted = _mm256_sub_epi8(chunk, low);
-    k.plain |= wide_bits(_mm256_cmpeq_epi8(_mm256_min_epu8(shifted, span), shifted)) << i;
-    k.blanks |= wide_bits(_mm256_cmpeq_epi8(chunk, low)) << i;
-    k.tabs |= wide_bits(_mm256_cmpeq_epi8(chunk, tabs)) << i;
-    k.backspaces |= wide_bits(_mm256_cmpeq_epi8(chunk, backspaces)) << i;
-    k.ends |= wide_bits(_mm256_or_si256(
-                  _mm256_or_si256(_mm256_cmpeq_epi8(chunk, lf), _mm256_cmpeq_epi8(chunk, ff)),
-                  _mm256_cmpeq_epi8(chunk, z)))
-              << i;
-    k.high |= wide_bits(chunk) << i;
+    const stretch_classes c{wide_bits(_mm256_cmpeq_epi8(_mm256_min_epu8(shifted, span), shifted)),
+                            wide_bits(_mm256_cmpeq_epi8(chunk, low)),
+                            wide_bits(_mm256_cmpeq_epi8(chunk, tabs)),
+                            wide_bits(_mm256_cmpeq_epi8(chunk, backspaces)),
+                            wide_bits(_mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(chunk, lf),
+                                                                      _mm256_cmpeq_epi8(chunk, ff)),
+                                                      _mm256_cmpeq_epi8(chunk, z))),
+                            wide_bits(chunk)};
+    put_chunk_classes(k, i, c);
+    if (c.ends != 0)
+      return i + static_cast<std::size_t>(__builtin_ctzll(c.ends));
   }
+  return classified_bytes;
 }
 #endif
 
 } // namespace detail
 
-// Classifies the `stretch` bytes at `p`, all of which must be readable.
-inline stretch_classes classify_stretch(const unsigned char* p, vector_width w) {
+// Classifies the bytes at `p` into the classes of two stretches `k`, from
+// the first on, a chunk at a time, up to the chunk that holds the first LF,
+// FF or Ctrl-Z, whose index it returns; classified_bytes when the first
+// classified_bytes hold none. The classes of the bytes past that chunk are
+// left as they were. All classified_bytes bytes at `p` must be readable.
+inline std::size_t classify_line_start(const unsigned char* p, vector_width w, stretch_classes* k) {
 #if defined(__SSE2__)
-  if (w == vector_width::wide) {
-    stretch_classes k;
-    detail::classify_stretch_wide(p, k);
-    return k;
-  }
+  if (w == vector_width::wide)
+    return detail::classify_line_start_wide(p, k);
   if (w == vector_width::narrow)
-    return detail::classify_stretch_narrow(p);
+    return detail::classify_line_start_narrow(p, k);
 #else
   (void)w;
 #endif
-  return detail::classify_stretch_bytes(p);
+  return detail::classify_line_start_bytes(p, k);
 }
 
 // Length of the run of blanks at the start of [p, p + n).

@@ -85,33 +85,33 @@ line_view view_of(const input_stream& in, std::size_t text_end, std::size_t next
 bool find_short_line(input_stream& in, line_view& line, vector_width w) {
   const std::size_t buffered = in.end - in.pos;
   const unsigned char* const p = in.buffer + in.pos;
-  line.classes[0] = classify_stretch(p, w);
-  std::uint64_t ends = line.classes[0].ends & bits_below_in_stretch(buffered);
-  std::size_t stop = ends != 0 ? lowest_bit(ends) : buffered;
-  std::size_t first_not_plain = lowest_bit(~line.classes[0].plain);
-  if (ends == 0 && buffered > stretch) {
-    line.classes[1] = classify_stretch(p + stretch, w);
-    ends = line.classes[1].ends & bits_below_in_stretch(buffered - stretch);
-    stop = ends != 0 ? stretch + lowest_bit(ends) : buffered;
-    if (first_not_plain == stretch)
-      first_not_plain += lowest_bit(~line.classes[1].plain);
-  }
+  const stretch_classes* const k = in.classes;
+  const std::size_t stop = std::min(classify_line_start(p, w, in.classes), buffered);
   if (stop == buffered ? !in.at_end || buffered >= classified_bytes : stop >= classified_bytes)
     return false;
-  in.plain_to = in.pos + std::min(first_not_plain, stop);
+  std::size_t plain = lowest_bit(~k[0].plain);
+  if (plain == stretch && stop > stretch)
+    plain += lowest_bit(~k[1].plain);
+  in.plain_to = in.pos + std::min(plain, stop);
   in.scanned = in.pos + stop;
-  if (stop < buffered && p[stop] == ctrl_z) {
-    end_input_at(in, stop);
-    if (stop == 0)
-      return false; // nothing before it: the input is over
+  std::size_t next = stop;
+  std::size_t end = stop;
+  if (stop < buffered) {
+    const unsigned char c = p[stop];
+    if (c == ctrl_z) {
+      end_input_at(in, stop);
+      if (stop == 0)
+        return false; // nothing before it: the input is over
+    } else {
+      next = stop + 1;
+      end = c == line_feed && stop > 0 && p[stop - 1] == carriage_return ? stop - 1 : stop;
+    }
   }
-  const bool crlf =
-      stop < buffered && p[stop] == line_feed && stop > 0 && p[stop - 1] == carriage_return;
   line.begin = p;
-  line.end = p + stop - (crlf ? 1 : 0);
-  line.next = in.scanned == in.end ? p + stop : p + stop + 1;
+  line.end = p + end;
+  line.next = p + next;
   line.plain_end = in.buffer + in.plain_to;
-  line.classified = true;
+  line.classes = k;
   return true;
 }
 

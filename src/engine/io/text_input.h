@@ -19,7 +19,12 @@ inline constexpr std::size_t read_size = 128 * 1024;
 // The longest line, its CR LF, and a read besides.
 inline constexpr std::size_t input_capacity = line_byte_limit + 2 + read_size;
 
+// Bytes that may be read past a line, so that its runs of text are copied in
+// strokes of fixed size.
+inline constexpr std::size_t readable_past_line = 16;
+
 // One line as it stands in the buffer: valid until the input is read again.
+// Its bytes may be read up to readable_past_line bytes past `next`.
 struct line_view {
   const unsigned char* begin = nullptr; // its first byte
   const unsigned char* end = nullptr;   // end of its text: its line end, or the end of the input
@@ -28,9 +33,8 @@ struct line_view {
   const unsigned char* plain_end = nullptr;
   // The classes of its bytes, when it is shorter than classified_bytes and
   // the finder classified them on its way: a stretch, or two when it is
-  // longer than one.
-  bool classified = false;
-  stretch_classes classes[2];
+  // longer than one. They stay with the finder, valid as the view is.
+  const stretch_classes* classes = nullptr;
 };
 
 // A view of the line [begin, end), its line end up to `next`, whose bytes
@@ -53,6 +57,8 @@ constexpr bool ends_page(const line_view& line) {
   return has_line_end(line) && *line.end == form_feed;
 }
 
+static_assert(classified_bytes >= readable_past_line);
+
 struct input_stream {
   int fd = -1;
   std::size_t pos = 0;      // next unread byte of `buffer`
@@ -62,7 +68,9 @@ struct input_stream {
   bool at_end = false;      // end of file, Ctrl-Z or a read error met: no more reads until rewound
   int error = 0;            // errno of the read that failed, 0 when none did
   output_stream* flush_before_read = nullptr; // written out before every read, when set
-  // A line's classified bytes may be read past the last byte read in.
+  stretch_classes classes[2]; // the finder's classes of the short line it found last
+  // A line's classified bytes may be read past the last byte read in, which
+  // covers readable_past_line.
   unsigned char buffer[input_capacity + classified_bytes];
 };
 

@@ -58,7 +58,8 @@ std::int32_t column_over(Mask tabs, std::size_t from, std::size_t to, std::int32
   for (; tabs != 0; tabs &= tabs - 1) {
     const std::size_t at = lowest_bit(tabs);
     column += columns(from, at);
-    column += tab_advance(column);
+    // Columns here are never negative: unsigned, the remainder is cheaper.
+    column += static_cast<std::int32_t>(tab_advance(static_cast<std::uint32_t>(column)));
     from = at + 1;
   }
   return column + columns(from, to);
@@ -98,14 +99,15 @@ utf8_line_classes utf8_classes_of(const unsigned char* p, line_mask*) {
           join_stretches(low.ideograph_leads, high.ideograph_leads)};
 }
 
-// Finds the shortfalls of the UTF-8 characters among the `high` bytes of the
-// line of `n` bytes at `p`: those of the shortcut ranges by their first
-// bytes, the others decoded. False when one is ill-formed or a control, a
+// Finds the shortfalls of the UTF-8 characters among the `high` bytes of
+// `line`, of `n` bytes, from its classes: those of the shortcut ranges by
+// their first bytes, the others decoded. False when one is ill-formed or a control, a
 // continuation byte belongs to none, or grapheme clusters are measured and
 // one lies outside the shortcut ranges (they may join).
 template <class Mask>
-bool find_shortfalls(const unsigned char* p, std::size_t n, Mask high, const text_mode& mode,
+bool find_shortfalls(const line_view& line, std::size_t n, Mask high, const text_mode& mode,
                      shortfalls<Mask>& f) {
+  const unsigned char* const p = line.begin;
   const auto k = utf8_classes_of(p, static_cast<Mask*>(nullptr));
   const Mask continuations = high & k.continuations;
   const Mask leads = high & ~continuations;
@@ -160,12 +162,18 @@ bool measure_by_masks(const line_view& line, const text_mode& mode, std::size_t 
                       Mask blanks, Mask tabs, Mask backspaces, Mask high, line_measure& m) {
   const Mask in_line = bits_under<Mask>(n);
   tabs &= in_line;
+  const Mask white = blanks | tabs;
+  if ((~(plain | tabs) & in_line) == 0) {
+    // Blanks, printable characters and tabs alone: most lines.
+    measure_from(n, blanks, tabs, Mask{0}, ~white & in_line, white, byte_columns{}, m);
+    m.tabs_known = true;
+    return true;
+  }
   backspaces &= in_line;
   high &= mode.utf8 ? in_line : Mask{0};
   if ((~(plain | tabs | backspaces | high) & in_line) != 0 || (tabs != 0 && backspaces != 0) ||
       (high != 0 && backspaces != 0))
     return false;
-  const Mask white = blanks | tabs;
   const Mask kept_bits = ~(white | backspaces) & in_line;
   if (kept_bits == 0 && backspaces != 0)
     return false;
@@ -175,7 +183,7 @@ bool measure_by_masks(const line_view& line, const text_mode& mode, std::size_t 
     return true;
   }
   shortfalls<Mask> f;
-  if (!find_shortfalls(line.begin, n, high, mode, f))
+  if (!find_shortfalls(line, n, high, mode, f))
     return false;
   const auto columns = [&f](std::size_t a, std::size_t b) { return columns_between(f, a, b); };
   measure_from(n, blanks, tabs, backspaces, kept_bits, white, columns, m);
@@ -189,7 +197,7 @@ bool measure_by_masks(const line_view& line, const text_mode& mode, std::size_t 
 // classified, measured from their classes as the walk would measure it.
 // False, having done nothing, for any other line, which the walk takes.
 bool measure_by_classes(const line_view& line, const text_mode& mode, line_measure& m) {
-  if (!line.classified)
+  if (line.classes == nullptr)
     return false;
   const auto n = static_cast<std::size_t>(line.end - line.begin);
   const stretch_classes& low = line.classes[0];

@@ -21,7 +21,7 @@ line_view view_of(const block_store& block, const held_line& held) {
 
 bool open_block_store(block_store& block) {
   block = {};
-  block.bytes = static_cast<unsigned char*>(std::malloc(block_byte_limit));
+  block.bytes = static_cast<unsigned char*>(std::malloc(block_byte_limit + readable_past_line));
   block.lines = static_cast<held_line*>(std::malloc(block_line_limit * sizeof(held_line)));
   if (block.bytes != nullptr && block.lines != nullptr)
     return true;

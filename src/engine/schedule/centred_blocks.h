@@ -30,14 +30,15 @@ struct held_line {
 
 // The block being gathered, in storage of fixed size.
 struct block_store {
-  unsigned char* bytes = nullptr; // block_byte_limit bytes
-  held_line* lines = nullptr;     // block_line_limit records
-  std::size_t used = 0;           // bytes held
-  std::size_t count = 0;          // lines held
-  std::int32_t lead = 0;          // smallest lead of the members held
-  std::int32_t extent = 0;        // largest extent of the members held
-  bool has_members = false;       // a line with text to place is held
-  bool warned = false;            // the block grew too long once in this input
+  unsigned char* bytes =
+      nullptr;                // block_byte_limit bytes, and readable_past_line to read past them
+  held_line* lines = nullptr; // block_line_limit records
+  std::size_t used = 0;       // bytes held
+  std::size_t count = 0;      // lines held
+  std::int32_t lead = 0;      // smallest lead of the members held
+  std::int32_t extent = 0;    // largest extent of the members held
+  bool has_members = false;   // a line with text to place is held
+  bool warned = false;        // the block grew too long once in this input
 };
 
 // Whether a measured line has text to place, which makes it a member of its block.
