@@ -51,26 +51,16 @@ inline void put_bytes(output_stream& out, const void* data, std::size_t n) {
 // a copy of whole input chunks costs no copy through the buffer.
 void put_large(output_stream& out, const void* data, std::size_t n);
 
-// Writes `blanks` blanks, the n bytes at `text` and the `ending_n` (at most
-// two) bytes at `ending`: a line moved right, in one go where the buffer
-// takes it.
-inline void put_placed(output_stream& out, std::size_t blanks, const void* text, std::size_t n,
-                       const unsigned char* ending, std::size_t ending_n) {
-  constexpr std::size_t most_blanks = 64;
-  if (blanks > most_blanks || !output_takes_fast(out, most_blanks + n + 2)) {
-    put_spaces_slowly(out, blanks);
-    put_bytes(out, text, n);
-    put_bytes(out, ending, ending_n);
-    return;
-  }
-  unsigned char* to = out.buffer + out.used;
-  std::memset(to, ' ', most_blanks);
-  to += blanks;
-  std::memcpy(to, text, n);
-  to += n;
-  to[0] = ending[0];
-  to[1] = ending[ending_n - 1];
-  out.used += blanks + n + ending_n;
+// Where up to `n` bytes may be written at a stroke, after what waits in the
+// buffer; nullptr when the buffer cannot take them now, and the writes above
+// must serve. commit_output then tells how far the writing went.
+inline unsigned char* output_room(output_stream& out, std::size_t n) {
+  return output_takes_fast(out, n) ? out.buffer + out.used : nullptr;
+}
+
+// Takes what was written from output_room up to `to` as written.
+inline void commit_output(output_stream& out, const unsigned char* to) {
+  out.used = static_cast<std::size_t>(to - out.buffer);
 }
 
 inline void put_byte(output_stream& out, unsigned char c) {

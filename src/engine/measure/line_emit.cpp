@@ -3,6 +3,7 @@
 #include "engine/measure/segment_walk.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace midline {
 
@@ -58,21 +59,65 @@ void put_line_end(const line_view& line, output_stream& out) {
     put_bytes(out, line.end, n);
 }
 
+// Copies the n bytes at `from`, which may be read in strokes of 16 past
+// them, to `to`; returns past them.
+unsigned char* copy_run(unsigned char* to, const unsigned char* from, std::size_t n) {
+  constexpr std::size_t stroke = 16;
+  for (std::size_t i = 0; i < n; i += stroke)
+    std::memcpy(to + i, from + i, stroke);
+  return to + n;
+}
+
+// The longest text, and the most blanks before it, that emit_known_text
+// writes at a stroke.
+constexpr std::size_t most_known_text = 2 * stretch;
+constexpr std::size_t most_stroke_blanks = 64;
+
+// Writes a line of one segment whose leading run is blanks alone, `m.lead`
+// columns of them, and whose text stands as written but for the inner tabs
+// its measure knows, straight into the output's buffer. False, having
+// written nothing, when it is too long for that or the buffer cannot take it.
+bool emit_known_text(const line_view& line, const line_measure& m, std::int32_t lead,
+                     std::size_t shift, output_stream& out) {
+  const std::size_t blanks = shift + static_cast<std::size_t>(m.lead - lead);
+  if (blanks > most_stroke_blanks || m.kept - m.text_start > most_known_text)
+    return false;
+  // Each tab of the text may become tab_width blanks.
+  unsigned char* to = output_room(out, most_stroke_blanks + tab_width * most_known_text + 2);
+  if (to == nullptr)
+    return false;
+  std::memset(to, ' ', most_stroke_blanks);
+  to += blanks;
+  std::size_t at = m.text_start;
+  std::int32_t column = m.lead;
+  for (line_mask tabs = m.inner_tabs; tabs != 0; tabs &= tabs - 1) {
+    const std::size_t tab_at = lowest_bit(tabs);
+    to = copy_run(to, line.begin + at, tab_at - at);
+    column += static_cast<std::int32_t>(tab_at - at) * plain_columns;
+    // Columns here are never negative: unsigned, the remainder is cheaper.
+    const auto advance = static_cast<std::int32_t>(tab_advance(static_cast<std::uint32_t>(column)));
+    std::memset(to, ' ', tab_width);
+    to += advance;
+    column += advance;
+    at = tab_at + 1;
+  }
+  to = copy_run(to, line.begin + at, m.kept - at);
+  // A line end is at most two bytes, and two may be read.
+  std::memcpy(to, line.end, 2);
+  commit_output(out, to + (line.next - line.end));
+  return true;
+}
+
 // Writes a line of one segment, whose measure tells where its text starts
 // and what trimming keeps.
 void emit_one_segment(const line_view& line, const line_measure& m, const text_mode& mode,
                       vector_width vectors, std::int32_t lead, std::size_t shift,
                       output_stream& out) {
-  const auto ending_n = static_cast<std::size_t>(line.next - line.end);
-  if (m.as_it_stands && m.kept > m.text_start && ending_n > 0) {
-    // The leading run is blanks alone, `m.lead` columns of them, and the
-    // text after it stands as written.
-    put_placed(out, shift + static_cast<std::size_t>(m.lead - lead), line.begin + m.text_start,
-               m.kept - m.text_start, line.end, ending_n);
+  const bool text_known = m.as_it_stands || m.tabs_known;
+  if (text_known && m.kept > m.text_start && emit_known_text(line, m, lead, shift, out))
     return;
-  }
   put_spaces(out, shift);
-  if (!m.as_it_stands && !m.tabs_known) {
+  if (!text_known) {
     // Walked up to where it stands as written, then copied.
     const unsigned char* const kept_end = line.begin + m.kept;
     const unsigned char* const split = line.begin + m.stands_from;
@@ -82,8 +127,7 @@ void emit_one_segment(const line_view& line, const line_measure& m, const text_m
   } else if (m.kept > m.text_start) {
     // The leading run is blanks alone, `m.lead` columns of them; the text
     // after it stands as written but for the tabs known.
-    if (m.lead != lead)
-      put_spaces(out, static_cast<std::size_t>(m.lead - lead));
+    put_spaces(out, static_cast<std::size_t>(m.lead - lead));
     std::size_t at = m.text_start;
     std::int32_t column = m.lead;
     for (line_mask tabs = m.inner_tabs; tabs != 0; tabs &= tabs - 1) {
