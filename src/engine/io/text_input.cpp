@@ -81,7 +81,8 @@ line_view view_of(const input_stream& in, std::size_t text_end, std::size_t next
 
 // The line at the input's position, when its line end, or the input's end,
 // is among the first classified_bytes buffered: found from the classes of
-// its bytes, which the view keeps. False when it lies further.
+// its bytes, which the view keeps. False when it lies further. The finder's
+// look is left where it was, at the line's start: the line is taken next.
 bool find_short_line(input_stream& in, line_view& line, vector_width w) {
   const std::size_t buffered = in.end - in.pos;
   const unsigned char* const p = in.buffer + in.pos;
@@ -89,11 +90,6 @@ bool find_short_line(input_stream& in, line_view& line, vector_width w) {
   const std::size_t stop = std::min(classify_line_start(p, w, in.classes), buffered);
   if (stop == buffered ? !in.at_end || buffered >= classified_bytes : stop >= classified_bytes)
     return false;
-  std::size_t plain = lowest_bit(~k[0].plain);
-  if (plain == stretch && stop > stretch)
-    plain += lowest_bit(~k[1].plain);
-  in.plain_to = in.pos + std::min(plain, stop);
-  in.scanned = in.pos + stop;
   std::size_t next = stop;
   std::size_t end = stop;
   if (stop < buffered) {
@@ -110,7 +106,8 @@ bool find_short_line(input_stream& in, line_view& line, vector_width w) {
   line.begin = p;
   line.end = p + end;
   line.next = p + next;
-  line.plain_end = in.buffer + in.plain_to;
+  // What is plain the classes tell; the walk, where the measure needs it, looks for itself.
+  line.plain_end = p;
   line.classes = k;
   return true;
 }
