@@ -39,4 +39,24 @@ constexpr std::size_t shift_of(const placement& at, std::int32_t lead, std::int3
          static_cast<std::size_t>(pad > 0 ? pad : 0);
 }
 
+// The shifts of text narrower than shift_table_size columns under one
+// placement, worked out by shift_of once, so that most lines look theirs up.
+inline constexpr std::int32_t shift_table_size = 128;
+
+struct shift_table {
+  std::uint32_t of_width[shift_table_size];
+};
+
+constexpr void fill_shift_table(const placement& at, shift_table& table) {
+  for (std::int32_t width = 0; width < shift_table_size; ++width)
+    table.of_width[width] = static_cast<std::uint32_t>(shift_of(at, 0, width));
+}
+
+// shift_of(at, lead, extent), from `table`, filled for `at`, where it holds it.
+constexpr std::size_t shift_from(const placement& at, const shift_table& table, std::int32_t lead,
+                                 std::int32_t extent) {
+  const std::int32_t width = extent - lead;
+  return width < shift_table_size ? table.of_width[width] : shift_of(at, lead, extent);
+}
+
 } // namespace midline

@@ -22,6 +22,7 @@ struct schedule {
   const text_mode mode;
   const vector_width vectors;
   placement at;                  // the margin in it is the one taken from the text, once taken
+  shift_table shifts;            // of narrow text, under `at`
   bool margin_from_text = false; // the next line measured gives the margin
   schedule_result result;
 };
@@ -39,6 +40,7 @@ void take_margin(schedule& s, std::int32_t lead) {
     return;
   s.margin_from_text = false;
   s.at.indent = static_cast<std::int16_t>(lead);
+  fill_shift_table(s.at, s.shifts);
   s.result = {true, s.at.indent};
 }
 
@@ -115,7 +117,8 @@ next_line find_print_line(schedule& s, line_view& line, line_measure& m) {
 
 void write_line(schedule& s, const line_view& line, const line_measure& m) {
   if (has_text_to_place(m.lead, m.extent))
-    emit_line(line, m, s.mode, s.vectors, m.lead, shift_of(s.at, m.lead, m.extent), s.out);
+    emit_line(line, m, s.mode, s.vectors, m.lead, shift_from(s.at, s.shifts, m.lead, m.extent),
+              s.out);
   else
     emit_line(line, m, s.mode, s.vectors, 0, 0, s.out);
 }
@@ -236,8 +239,10 @@ schedule_result run_schedule(input_stream& in, output_stream& out, const option_
              text_mode_of(settings),
              vectors_of(options),
              {settings.indent, settings.width, settings.align},
+             {},
              settings.indent_from_text,
              {}};
+  fill_shift_table(s.at, s.shifts);
   pass_byte_order_mark(in, out, settings);
   if (copy_head(s) && centre_range(s))
     copy_tail(in, out);
