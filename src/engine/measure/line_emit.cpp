@@ -89,16 +89,13 @@ bool emit_known_text(const line_view& line, const line_measure& m, std::int32_t 
   std::memset(to, ' ', most_stroke_blanks);
   to += blanks;
   std::size_t at = m.text_start;
-  std::int32_t column = m.lead;
+  std::uint64_t tab_blanks = m.tab_blanks;
   for (line_mask tabs = m.inner_tabs; tabs != 0; tabs &= tabs - 1) {
     const std::size_t tab_at = lowest_bit(tabs);
     to = copy_run(to, line.begin + at, tab_at - at);
-    column += static_cast<std::int32_t>(tab_at - at) * plain_columns;
-    // Columns here are never negative: unsigned, the remainder is cheaper.
-    const auto advance = static_cast<std::int32_t>(tab_advance(static_cast<std::uint32_t>(column)));
     std::memset(to, ' ', tab_width);
-    to += advance;
-    column += advance;
+    to += tab_blanks & 0xF;
+    tab_blanks >>= 4;
     at = tab_at + 1;
   }
   to = copy_run(to, line.begin + at, m.kept - at);
@@ -129,14 +126,12 @@ void emit_one_segment(const line_view& line, const line_measure& m, const text_m
     // after it stands as written but for the tabs known.
     put_spaces(out, static_cast<std::size_t>(m.lead - lead));
     std::size_t at = m.text_start;
-    std::int32_t column = m.lead;
+    std::uint64_t tab_blanks = m.tab_blanks;
     for (line_mask tabs = m.inner_tabs; tabs != 0; tabs &= tabs - 1) {
       const std::size_t tab_at = lowest_bit(tabs);
       put_bytes(out, line.begin + at, tab_at - at);
-      column += static_cast<std::int32_t>(tab_at - at) * plain_columns;
-      const std::int32_t blanks = tab_advance(column);
-      put_spaces(out, static_cast<std::size_t>(blanks));
-      column += blanks;
+      put_spaces(out, tab_blanks & 0xF);
+      tab_blanks >>= 4;
       at = tab_at + 1;
     }
     put_bytes(out, line.begin + at, m.kept - at);

@@ -48,18 +48,35 @@ struct byte_columns {
   }
 };
 
+// The blanks that a line's inner tabs become, 4 bits a tab from the lowest,
+// for as many as tab_blank_bits holds.
+struct tab_record {
+  std::uint64_t blanks = 0;
+  std::size_t count = 0;
+};
+
+inline constexpr std::size_t tab_blank_bits = 4;
+inline constexpr std::size_t most_recorded_tabs = 64 / tab_blank_bits;
+static_assert(tab_width < 1 << tab_blank_bits);
+
 // The column that the column model reaches from `column` at byte `from` over
 // bytes [from, to) of text that fills `columns(a, b)` between tabs, and the
-// tabs in `tabs`.
+// tabs in `tabs`, whose blanks go to `record` when there is one.
 template <class Mask, class Columns>
 std::int32_t column_over(Mask tabs, std::size_t from, std::size_t to, std::int32_t column,
-                         const Columns& columns) {
+                         const Columns& columns, tab_record* record = nullptr) {
   tabs &= bits_under<Mask>(to) & ~bits_under<Mask>(from);
   for (; tabs != 0; tabs &= tabs - 1) {
     const std::size_t at = lowest_bit(tabs);
     column += columns(from, at);
     // Columns here are never negative: unsigned, the remainder is cheaper.
-    column += static_cast<std::int32_t>(tab_advance(static_cast<std::uint32_t>(column)));
+    const std::uint32_t blanks = tab_advance(static_cast<std::uint32_t>(column));
+    column += static_cast<std::int32_t>(blanks);
+    if (record != nullptr) {
+      if (record->count < most_recorded_tabs)
+        record->blanks |= std::uint64_t{blanks} << (tab_blank_bits * record->count);
+      ++record->count;
+    }
     from = at + 1;
   }
   return column + columns(from, to);
@@ -143,11 +160,14 @@ void measure_from(std::size_t n, Mask blanks, Mask tabs, Mask backspaces, Mask k
   const std::int32_t leading = column_over(tabs, 0, text_start, 0, columns);
   const Mask inner_tabs = tabs & bits_under<Mask>(kept) & ~bits_under<Mask>(text_start);
   m.lead = leading;
+  tab_record record;
   if (backspaces != 0)
     m.extent = std::max(0, overstruck_column(backspaces, blanks, kept, n));
   else
-    m.extent = kept != 0 ? column_over(inner_tabs, text_start, kept, leading, columns) : 0;
+    m.extent = kept != 0 ? column_over(inner_tabs, text_start, kept, leading, columns, &record) : 0;
   m.one_segment = true;
+  m.tabs_known = record.count <= most_recorded_tabs;
+  m.tab_blanks = record.blanks;
   m.inner_tabs = inner_tabs;
   m.as_it_stands = inner_tabs == 0;
   m.text_start = text_start;
@@ -166,7 +186,6 @@ bool measure_by_masks(const line_view& line, const text_mode& mode, std::size_t 
   if ((~(plain | tabs) & in_line) == 0) {
     // Blanks, printable characters and tabs alone: most lines.
     measure_from(n, blanks, tabs, Mask{0}, ~white & in_line, white, byte_columns{}, m);
-    m.tabs_known = true;
     return true;
   }
   backspaces &= in_line;
@@ -179,7 +198,6 @@ bool measure_by_masks(const line_view& line, const text_mode& mode, std::size_t 
     return false;
   if (high == 0) {
     measure_from(n, blanks, tabs, backspaces, kept_bits, white, byte_columns{}, m);
-    m.tabs_known = true;
     return true;
   }
   shortfalls<Mask> f;
@@ -187,8 +205,6 @@ bool measure_by_masks(const line_view& line, const text_mode& mode, std::size_t 
     return false;
   const auto columns = [&f](std::size_t a, std::size_t b) { return columns_between(f, a, b); };
   measure_from(n, blanks, tabs, backspaces, kept_bits, white, columns, m);
-  // The emit expands known tabs a byte a column; past UTF-8 text it walks.
-  m.tabs_known = false;
   return true;
 }
 
@@ -222,6 +238,7 @@ void measure_line(const line_view& line, const text_mode& mode, vector_width vec
   m.visible = false;
   m.tabs_known = false;
   m.inner_tabs = 0;
+  m.tab_blanks = 0;
   const auto report = [&](unit_kind kind, const unsigned char* at, std::size_t, std::int32_t) {
     if (kind == unit_kind::rejected)
       report_char_ignored(warnings, *at);

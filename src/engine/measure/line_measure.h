@@ -25,10 +25,12 @@ struct line_measure {
   // Bytes up to where, past its leading run, it is written as it stands:
   // only those before are walked again to be written.
   std::size_t stands_from = 0;
-  // Otherwise, in a line of blanks, printable characters and tabs measured
-  // from the classes of its bytes, its only tabs between the two.
+  // Otherwise, in a line measured from the classes of its bytes, its only
+  // tabs between the two, and when there are at most 16 the blanks each
+  // becomes, 4 bits a tab from the lowest.
   bool tabs_known = false;
   line_mask inner_tabs = 0;
+  std::uint64_t tab_blanks = 0;
   bool visible = false; // holds something worth writing at the end of the input
 };
 
