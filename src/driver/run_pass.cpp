@@ -1,6 +1,7 @@
 #include "driver/run_pass.h"
 
 #include "driver/exit_status.h"
+#include "driver/shown_text.h"
 #include "driver/stderr_warnings.h"
 #include "driver/terminal_width.h"
 #include "engine/schedule/stream_schedule.h"
@@ -40,7 +41,9 @@ output_stream* flush_before_reading(int fd, output_stream& output) {
 void report_read_failure(run_record& run, const char* name, int error) {
   run.input_failed = true;
   flush_before_message(run);
-  std::fprintf(stderr, "%s: can't read %s: %s\n", run.program_name, name, std::strerror(error));
+  std::fprintf(stderr, "%s: can't read ", run.program_name);
+  put_shown(stderr, name);
+  std::fprintf(stderr, ": %s\n", std::strerror(error));
   std::fflush(stderr);
 }
 
