@@ -69,7 +69,7 @@ void run_program(int argc, char** argv) {
     end_not_performed(name);
   attach_output(streams.output, STDOUT_FILENO);
   run_record run{.program_name = name,
-                 .settings = {.utf8 = utf8_locale},
+                 .settings = {.engine = {.utf8 = utf8_locale}},
                  .streams = streams,
                  .input_failed = file_failed};
   run_inputs(plan, run);

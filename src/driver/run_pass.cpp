@@ -70,28 +70,29 @@ option_settings settings_for_input(const option_settings& settings) {
   return given;
 }
 
-// Centres the attached input to its end; a margin that -ii took from its
-// text holds for the inputs after it.
-void centre_input(run_record& run) {
-  stderr_warnings warnings(run.program_name, run.streams.output);
+// Centres the attached input to its end, its warnings to `warnings`; a
+// margin that -ii took from its text holds for the inputs after it.
+void centre_input(run_record& run, stderr_warnings& warnings) {
+  option_settings& settings = run.settings.engine;
   const schedule_result result =
-      run_schedule(run.streams.input, run.streams.output, settings_for_input(run.settings),
+      run_schedule(run.streams.input, run.streams.output, settings_for_input(settings),
                    warnings.sink(), engine_options{});
   if (result.indent_taken) {
-    run.settings.indent = result.indent;
-    run.settings.indent_from_text = false;
+    settings.indent = result.indent;
+    settings.indent_from_text = false;
   }
 }
 
-// Processes the attached input, which `name` names, to its end, then rewinds
-// standard input or closes a file, and flushes the output. Ends the program
-// with status 1 when writing to it failed.
+// Processes the attached input, which `name` names, to its end, with its
+// warnings quiet under -q1, then rewinds standard input or closes a file, and
+// flushes the output. Ends the program with status 1 when writing to it failed.
 void process_stream(run_record& run, const char* name, bool from_stdin) {
   if (from_stdin && stdin_is_terminal()) {
     flush_before_message(run);
     std::fprintf(stderr, "%c%s: start typing.\n", bel, run.program_name);
   }
-  centre_input(run);
+  stderr_warnings warnings(run.program_name, run.streams.output, stderr, run.settings.quiet);
+  centre_input(run, warnings);
   report_read_error(run, name);
   if (from_stdin)
     rewind_input(run.streams.input);
