@@ -1,5 +1,6 @@
 #include "driver/run_pass.h"
 
+#include "driver/ctrl_z_end.h"
 #include "driver/exit_status.h"
 #include "driver/shown_text.h"
 #include "driver/stderr_warnings.h"
@@ -84,8 +85,9 @@ void centre_input(run_record& run, stderr_warnings& warnings) {
 }
 
 // Processes the attached input, which `name` names, to its end, with its
-// warnings quiet under -q1, then rewinds standard input or closes a file, and
-// flushes the output. Ends the program with status 1 when writing to it failed.
+// warnings quiet under -q1, and says when a Ctrl-Z hid text of it; then
+// rewinds standard input or closes a file, and flushes the output. Ends the
+// program with status 1 when writing to it failed.
 void process_stream(run_record& run, const char* name, bool from_stdin) {
   if (from_stdin && stdin_is_terminal()) {
     flush_before_message(run);
@@ -93,6 +95,8 @@ void process_stream(run_record& run, const char* name, bool from_stdin) {
   }
   stderr_warnings warnings(run.program_name, run.streams.output, stderr, run.settings.quiet);
   centre_input(run, warnings);
+  if (ctrl_z_hides_text(run.streams.input))
+    warnings.input_ends_at_ctrl_z(name);
   report_read_error(run, name);
   if (from_stdin)
     rewind_input(run.streams.input);

@@ -1,5 +1,7 @@
 #include "driver/stderr_warnings.h"
 
+#include "driver/shown_text.h"
+
 namespace midline {
 
 namespace {
@@ -44,6 +46,13 @@ void stderr_warnings::line_overflow() {
 void stderr_warnings::block_too_long() {
   if (begin_warning())
     std::fputs("block too long, centred in parts.\n", to_);
+}
+
+void stderr_warnings::input_ends_at_ctrl_z(const char* name) {
+  if (!begin_warning())
+    return;
+  put_shown(to_, name);
+  std::fputs(": input ends at a Ctrl-Z.\n", to_);
 }
 
 } // namespace midline

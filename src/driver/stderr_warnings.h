@@ -1,4 +1,5 @@
-// The engine's warnings about an input, worded for the user: one line each
+// The warnings about an input, the engine's and the driver's, worded for the
+// user: one line each
 // on standard error (or the stream given), beginning with the program's name,
 // after whatever output came before them has been written out; none at all
 // when quiet.
@@ -24,6 +25,8 @@ public:
   void char_ignored(unsigned char c);
   void line_overflow();
   void block_too_long();
+  // A Ctrl-Z ended the input that `name` names, and hid text after it.
+  void input_ends_at_ctrl_z(const char* name);
 
 private:
   // Every warning begins here: writes out the output before it, then the

@@ -58,6 +58,16 @@ TEST(names_in_messages, files_that_cannot_be_read) {
   EXPECT_EQ(r.status, 1);
 }
 
+TEST(names_in_messages, text_hidden_after_a_ctrl_z) {
+  sandbox box;
+  for (const name_case& n : names)
+    box.write(n.name, "a\n\x1a"
+                      "b\n");
+  const outcome r = run(box, {.argv = with_names({"midline"})});
+  EXPECT_EQ(r.err, messages("", ": input ends at a Ctrl-Z.\n"));
+  EXPECT_EQ(r.status, 0);
+}
+
 TEST(names_in_messages, option_text) {
   sandbox box;
   const outcome r = run(box, {.argv = with_names({"midline"}, "-")});

@@ -19,6 +19,8 @@ protected:
                         "b\n");
     box_.write("block", repeated("x\n", 8193));
     box_.write("long", std::string(1024 * 1024 + 1, 'y') + "\n");
+    box_.write("ctrl_z", "z\n\x1a"
+                         "hidden\n");
     box_.make_dir("d");
   }
 
@@ -35,9 +37,9 @@ protected:
 const std::string char_ignored = "midline: \"\\1\" char ignored.\n";
 
 TEST_F(quiet, hides_warnings_per_input_and_no_error) {
-  const std::vector<std::string> argv{"midline", "-q1", "noisy", "d",    "-b2",
-                                      "block",   "-b",  "long",  "miss", "-q0",
-                                      "noisy",   "-q1", "noisy", "-q",   "noisy"};
+  const std::vector<std::string> argv{"midline", "-q1",   "noisy",  "d",     "-b2",   "block",
+                                      "-b",      "long",  "ctrl_z", "miss",  "-q0",   "noisy",
+                                      "-q1",     "noisy", "-q",     "noisy", "ctrl_z"};
   std::vector<std::string> loud_argv;
   std::copy_if(argv.begin(), argv.end(), std::back_inserter(loud_argv),
                [](const std::string& arg) { return arg.rfind("-q", 0) != 0; });
@@ -46,11 +48,12 @@ TEST_F(quiet, hides_warnings_per_input_and_no_error) {
 
   const std::string cant_find = "midline: can't find miss\n";
   const std::string cant_read = "midline: can't read d: Is a directory\n";
+  const std::string ctrl_z = "midline: ctrl_z: input ends at a Ctrl-Z.\n";
   EXPECT_EQ(loudly.err, cant_find + char_ignored + cant_read +
                             "midline: block too long, centred in parts.\n"
                             "midline: line overflow!\n" +
-                            char_ignored + char_ignored + char_ignored);
-  EXPECT_EQ(quietly.err, cant_find + cant_read + char_ignored + char_ignored);
+                            ctrl_z + char_ignored + char_ignored + char_ignored + ctrl_z);
+  EXPECT_EQ(quietly.err, cant_find + cant_read + char_ignored + char_ignored + ctrl_z);
   EXPECT_TRUE(quietly.out == loudly.out);
   EXPECT_EQ(quietly.status, 1);
   EXPECT_EQ(loudly.status, 1);

@@ -109,13 +109,15 @@ TEST(line_ends, come_out_as_they_came_in) {
 TEST(messages, appear_after_the_output_before_them) {
   sandbox box;
   box.write("f", "a\nb\033c\nd\n");
+  box.write("z", "e\n\x1a"
+                 "f\n");
   const outcome r =
       run(box, {.program = "/bin/sh",
-                .argv = {"sh", "-c", "exec \"$0\" f missing f 2>&1", midline_binary}});
+                .argv = {"sh", "-c", "exec \"$0\" f missing z f 2>&1", midline_binary}});
   EXPECT_EQ(r.out, "midline: can't find missing\n" + centred("a") +
                        "midline: \"\\33\" char ignored.\n" + centred("bc") + centred("d") +
-                       centred("a") + "midline: \"\\33\" char ignored.\n" + centred("bc") +
-                       centred("d"));
+                       centred("e") + "midline: z: input ends at a Ctrl-Z.\n" + centred("a") +
+                       "midline: \"\\33\" char ignored.\n" + centred("bc") + centred("d"));
   EXPECT_EQ(r.status, 1);
 }
 
