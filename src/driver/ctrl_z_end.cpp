@@ -43,4 +43,8 @@ bool ctrl_z_hides_text(const input_stream& in) {
   return holds_more_than_ctrl_z(in.fd, after_ctrl_z);
 }
 
+bool ctrl_z_ends_for_good(const input_stream& in) {
+  return in.ctrl_z_back != no_ctrl_z && !is_regular_file(in.fd) && isatty(in.fd) == 0;
+}
+
 } // namespace midline

@@ -98,10 +98,12 @@ void process_stream(run_record& run, const char* name, bool from_stdin) {
   if (ctrl_z_hides_text(run.streams.input))
     warnings.input_ends_at_ctrl_z(name);
   report_read_error(run, name);
-  if (from_stdin)
+  if (from_stdin) {
+    run.stdin_spent = run.stdin_spent || ctrl_z_ends_for_good(run.streams.input);
     rewind_input(run.streams.input);
-  else
+  } else {
     close(run.streams.input.fd);
+  }
   flush_output(run.streams.output);
   if (output_failed(run.streams.output))
     end_on_write_error(run);
@@ -110,6 +112,8 @@ void process_stream(run_record& run, const char* name, bool from_stdin) {
 void process_standard_input(run_record& run) {
   attach_input(run.streams.input, STDIN_FILENO,
                flush_before_reading(STDIN_FILENO, run.streams.output));
+  if (run.stdin_spent)
+    end_input_at(run.streams.input, 0); // the Ctrl-Z met before still ends it
   process_stream(run, "-", true);
 }
 

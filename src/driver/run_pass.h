@@ -23,6 +23,8 @@ struct run_record {
   run_settings settings;     // in force for the next input
   run_streams& streams;      // the output attached to standard output
   bool input_failed = false; // an input could not be found, opened or read: status 1
+  // A Ctrl-Z ended standard input, a pipe or the like: a later "-" reads nothing.
+  bool stdin_spent = false;
 };
 
 // Processes the steps of `plan`, which holds no bad option, in order: applies
