@@ -84,6 +84,17 @@ void centre_input(run_record& run, stderr_warnings& warnings) {
   }
 }
 
+// Rewinds standard input, which a Ctrl-Z in a pipe spends for the rest of the
+// run, or closes a file.
+void finish_input(run_record& run, bool from_stdin) {
+  if (!from_stdin) {
+    close(run.streams.input.fd);
+    return;
+  }
+  run.stdin_spent = run.stdin_spent || ctrl_z_ends_for_good(run.streams.input);
+  rewind_input(run.streams.input);
+}
+
 // Processes the attached input, which `name` names, to its end, with its
 // warnings quiet under -q1, and says when a Ctrl-Z hid text of it; then
 // rewinds standard input or closes a file, and flushes the output. Ends the
@@ -98,12 +109,7 @@ void process_stream(run_record& run, const char* name, bool from_stdin) {
   if (ctrl_z_hides_text(run.streams.input))
     warnings.input_ends_at_ctrl_z(name);
   report_read_error(run, name);
-  if (from_stdin) {
-    run.stdin_spent = run.stdin_spent || ctrl_z_ends_for_good(run.streams.input);
-    rewind_input(run.streams.input);
-  } else {
-    close(run.streams.input.fd);
-  }
+  finish_input(run, from_stdin);
   flush_output(run.streams.output);
   if (output_failed(run.streams.output))
     end_on_write_error(run);
