@@ -23,11 +23,13 @@ namespace {
 
 using midline::option_settings;
 using midline::plan_step;
+using midline::run_settings;
 using kind = midline::plan_step::kind;
 
 // Every field away from its default, so that an option that resets one shows.
-option_settings start_settings() {
-  option_settings s;
+run_settings start_settings() {
+  run_settings settings{.quiet = true};
+  option_settings& s = settings.engine;
   s.indent = 7;
   s.indent_from_text = true;
   s.width = 40;
@@ -39,7 +41,7 @@ option_settings start_settings() {
   s.keep_escapes = true;
   s.clusters = true;
   s.block_mode = option_settings::blocks::whole_range;
-  return s;
+  return settings;
 }
 
 [[noreturn]] void fail(const char* what) {
@@ -47,12 +49,16 @@ option_settings start_settings() {
   std::abort();
 }
 
-int fields_differing(const option_settings& a, const option_settings& b) {
+int engine_fields_differing(const option_settings& a, const option_settings& b) {
   return (a.indent != b.indent) + (a.indent_from_text != b.indent_from_text) +
          (a.width != b.width) + (a.first_line != b.first_line) + (a.line_count != b.line_count) +
          (a.fit_terminal != b.fit_terminal) + (a.utf8 != b.utf8) +
          (a.ambiguous_wide != b.ambiguous_wide) + (a.keep_escapes != b.keep_escapes) +
          (a.clusters != b.clusters) + (a.block_mode != b.block_mode);
+}
+
+int fields_differing(const run_settings& a, const run_settings& b) {
+  return engine_fields_differing(a.engine, b.engine) + (a.quiet != b.quiet);
 }
 
 // A command line read into its plan, with the room for its steps.
@@ -105,7 +111,7 @@ void check_steps(const std::vector<char*>& argv, const planned& line) {
     fail("the option error flag is not whether some option is bad");
 }
 
-option_settings applied(const planned& line, option_settings settings) {
+run_settings applied(const planned& line, run_settings settings) {
   for (const plan_step& step : line.steps()) {
     if (step.what == kind::set_option)
       midline::apply_setting(step.change, settings);
@@ -116,7 +122,7 @@ option_settings applied(const planned& line, option_settings settings) {
 // Each option read alone: it is bad or not as among the others, and sets one
 // field at most; in order, they set what the whole command line sets.
 void check_one_by_one(const std::vector<char*>& argv, const planned& line, bool utf8_locale) {
-  option_settings settings = start_settings();
+  run_settings settings = start_settings();
   for (std::size_t i = 1; i < argv.size(); ++i) {
     if (!is_option(argv[i]))
       continue;
@@ -124,12 +130,12 @@ void check_one_by_one(const std::vector<char*>& argv, const planned& line, bool 
     const planned single(alone, utf8_locale);
     if (single.plan.steps[0].what != line.plan.steps[i - 1].what)
       fail("an option reads differently alone and among others");
-    const option_settings after = applied(single, settings);
+    const run_settings after = applied(single, settings);
     if (fields_differing(after, settings) > 1)
       fail("an option sets more than one field");
     settings = after;
   }
-  const option_settings whole = applied(line, start_settings());
+  const run_settings whole = applied(line, start_settings());
   if (fields_differing(settings, whole) != 0)
     fail("the options one by one set other values than the command line");
   if (fields_differing(applied(line, whole), whole) != 0)

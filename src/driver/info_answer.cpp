@@ -29,6 +29,7 @@ constexpr const char* usage_text =
     "  -g1        measure grapheme clusters, not code points (default off)\n"
     "  -b1        centre blocks between blank lines as one, keeping their shape;\n"
     "             -b2: the whole range as one block; -b0 or -b: each line alone\n"
+    "  -q1        quiet: no warnings, only errors; -q0 or -q: warnings (default)\n"
     "  -x...      ignored\n"
     "  -          standard input, also read when no file follows the last option\n"
     "  --help     show this help and exit\n"

@@ -34,7 +34,9 @@ bool locale_names_utf8() {
     if (value != nullptr && *value != '\0')
       return names_utf8_codeset(value);
   }
-  return false;
+  // No locale at all is how cron, containers and env -i run programs: nobody
+  // chose bytes there.
+  return true;
 }
 
 } // namespace midline

@@ -7,6 +7,8 @@ namespace midline {
 // codeset: "UTF-8" or "utf8" in any case, after the dot of a locale name
 // (with any "@modifier" set aside) or standing alone. Only the text of the
 // variables counts, so a UTF-8 locale that is not installed counts too.
+// Also true when all three are unset or empty; an explicit "C" or "POSIX",
+// or another codeset, gives false.
 bool locale_names_utf8();
 
 // The same test on one value of such a variable.

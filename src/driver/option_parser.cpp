@@ -43,10 +43,14 @@ bool read_switch(const char* rest, char low, char high, char fallback, char& val
   return value >= low && value <= high && rest[1] == '\0';
 }
 
-// Sets the field `member` names to its value in `from`: what a valid option
-// that sets that field does.
-template <auto member> void copy_field(option_settings& to, const option_settings& from) {
-  to.*member = from.*member;
+// Sets the engine's field `member` names to its value in `from`: what a valid
+// option that sets that field does.
+template <auto member> void copy_field(run_settings& to, const run_settings& from) {
+  to.engine.*member = from.engine.*member;
+}
+
+void copy_quiet(run_settings& to, const run_settings& from) {
+  to.quiet = from.quiet;
 }
 
 } // namespace
@@ -55,7 +59,7 @@ bool parse_option(const char* text, bool utf8_locale, setting_change& change) {
   change = {};
   const option_settings defaults;
   const char* const rest = text + 1;
-  option_settings& to = change.values;
+  option_settings& to = change.values.engine;
   std::uint16_t value = 0;
   char digit = 0;
   switch (text[0]) {
@@ -129,6 +133,12 @@ bool parse_option(const char* text, bool utf8_locale, setting_change& change) {
     to.clusters = digit == '1';
     change.set_field = copy_field<&option_settings::clusters>;
     return true;
+  case 'q':
+    if (!read_switch(rest, '0', '1', '0', digit))
+      return false;
+    change.values.quiet = digit == '1';
+    change.set_field = copy_quiet;
+    return true;
   case 'x':
     return true;
   default:
@@ -136,7 +146,7 @@ bool parse_option(const char* text, bool utf8_locale, setting_change& change) {
   }
 }
 
-void apply_setting(const setting_change& change, option_settings& settings) {
+void apply_setting(const setting_change& change, run_settings& settings) {
   if (change.set_field != nullptr)
     change.set_field(settings, change.values);
 }

@@ -15,11 +15,17 @@ enum class info_request { none, help, version };
 // The first "--help" or "--version" among arguments 1 to argc - 1, or none.
 info_request find_info_request(int argc, char* const* argv);
 
+// What the options set: the engine's settings, and those the driver alone reads.
+struct run_settings {
+  option_settings engine{};
+  bool quiet = false; // warnings about an input are not written; errors still are
+};
+
 // What one valid option does: sets one field of the settings to that field of
 // `values`; -x sets nothing.
 struct setting_change {
-  void (*set_field)(option_settings& to, const option_settings& from) = nullptr;
-  option_settings values{};
+  void (*set_field)(run_settings& to, const run_settings& from) = nullptr;
+  run_settings values{};
 };
 
 // Reads the option text (an option argument without its hyphen) into
@@ -28,6 +34,6 @@ struct setting_change {
 bool parse_option(const char* text, bool utf8_locale, setting_change& change);
 
 // Makes `settings` what the option read into `change` makes them.
-void apply_setting(const setting_change& change, option_settings& settings);
+void apply_setting(const setting_change& change, run_settings& settings);
 
 } // namespace midline

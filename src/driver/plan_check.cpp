@@ -1,5 +1,7 @@
 #include "driver/plan_check.h"
 
+#include "driver/shown_text.h"
+
 #include <cstdio>
 #include <span>
 #include <sys/stat.h>
@@ -9,19 +11,19 @@ namespace midline {
 
 namespace {
 
-void report_option_error(const char* program_name, const char* argument) {
-  std::fprintf(stderr, "%s: option error: %s\n", program_name, argument);
+// Writes "NAME: WHAT TEXT" and a line end, TEXT shown safely, and flushes it.
+void report_about(const char* program_name, const char* what, const char* text) {
+  std::fprintf(stderr, "%s: %s", program_name, what);
+  put_shown(stderr, text);
+  std::fputc('\n', stderr);
   std::fflush(stderr);
 }
 
 // A file operand that failed the check: missing, or there but not readable.
 void report_unreadable(const char* program_name, const char* operand) {
   struct stat status {};
-  if (stat(operand, &status) == -1)
-    std::fprintf(stderr, "%s: can't find %s\n", program_name, operand);
-  else
-    std::fprintf(stderr, "%s: not allowed to read %s\n", program_name, operand);
-  std::fflush(stderr);
+  const bool exists = stat(operand, &status) == 0;
+  report_about(program_name, exists ? "not allowed to read " : "can't find ", operand);
 }
 
 } // namespace
@@ -30,7 +32,7 @@ bool check_plan(command_plan& plan, const char* program_name) {
   bool file_failed = false;
   for (plan_step& step : std::span(plan.steps, plan.count)) {
     if (step.what == plan_step::kind::bad_option) {
-      report_option_error(program_name, step.argument);
+      report_about(program_name, "option error: ", step.argument);
     } else if (step.what == plan_step::kind::file && access(step.argument, R_OK) != 0) {
       step.unreadable = true;
       file_failed = true;

@@ -1,6 +1,8 @@
 #include "driver/run_pass.h"
 
+#include "driver/ctrl_z_end.h"
 #include "driver/exit_status.h"
+#include "driver/shown_text.h"
 #include "driver/stderr_warnings.h"
 #include "driver/terminal_width.h"
 #include "engine/schedule/stream_schedule.h"
@@ -40,7 +42,9 @@ output_stream* flush_before_reading(int fd, output_stream& output) {
 void report_read_failure(run_record& run, const char* name, int error) {
   run.input_failed = true;
   flush_before_message(run);
-  std::fprintf(stderr, "%s: can't read %s: %s\n", run.program_name, name, std::strerror(error));
+  std::fprintf(stderr, "%s: can't read ", run.program_name);
+  put_shown(stderr, name);
+  std::fprintf(stderr, ": %s\n", std::strerror(error));
   std::fflush(stderr);
 }
 
@@ -67,33 +71,45 @@ option_settings settings_for_input(const option_settings& settings) {
   return given;
 }
 
-// Centres the attached input to its end; a margin that -ii took from its
-// text holds for the inputs after it.
-void centre_input(run_record& run) {
-  stderr_warnings warnings(run.program_name, run.streams.output);
+// Centres the attached input to its end, its warnings to `warnings`; a
+// margin that -ii took from its text holds for the inputs after it.
+void centre_input(run_record& run, stderr_warnings& warnings) {
+  option_settings& settings = run.settings.engine;
   const schedule_result result =
-      run_schedule(run.streams.input, run.streams.output, settings_for_input(run.settings),
+      run_schedule(run.streams.input, run.streams.output, settings_for_input(settings),
                    warnings.sink(), engine_options{});
   if (result.indent_taken) {
-    run.settings.indent = result.indent;
-    run.settings.indent_from_text = false;
+    settings.indent = result.indent;
+    settings.indent_from_text = false;
   }
 }
 
-// Processes the attached input, which `name` names, to its end, then rewinds
-// standard input or closes a file, and flushes the output. Ends the program
-// with status 1 when writing to it failed.
+// Rewinds standard input, which a Ctrl-Z in a pipe spends for the rest of the
+// run, or closes a file.
+void finish_input(run_record& run, bool from_stdin) {
+  if (!from_stdin) {
+    close(run.streams.input.fd);
+    return;
+  }
+  run.stdin_spent = run.stdin_spent || ctrl_z_ends_for_good(run.streams.input);
+  rewind_input(run.streams.input);
+}
+
+// Processes the attached input, which `name` names, to its end, with its
+// warnings quiet under -q1, and says when a Ctrl-Z hid text of it; then
+// rewinds standard input or closes a file, and flushes the output. Ends the
+// program with status 1 when writing to it failed.
 void process_stream(run_record& run, const char* name, bool from_stdin) {
   if (from_stdin && stdin_is_terminal()) {
     flush_before_message(run);
     std::fprintf(stderr, "%c%s: start typing.\n", bel, run.program_name);
   }
-  centre_input(run);
+  stderr_warnings warnings(run.program_name, run.streams.output, stderr, run.settings.quiet);
+  centre_input(run, warnings);
+  if (ctrl_z_hides_text(run.streams.input))
+    warnings.input_ends_at_ctrl_z(name);
   report_read_error(run, name);
-  if (from_stdin)
-    rewind_input(run.streams.input);
-  else
-    close(run.streams.input.fd);
+  finish_input(run, from_stdin);
   flush_output(run.streams.output);
   if (output_failed(run.streams.output))
     end_on_write_error(run);
@@ -102,6 +118,8 @@ void process_stream(run_record& run, const char* name, bool from_stdin) {
 void process_standard_input(run_record& run) {
   attach_input(run.streams.input, STDIN_FILENO,
                flush_before_reading(STDIN_FILENO, run.streams.output));
+  if (run.stdin_spent)
+    end_input_at(run.streams.input, 0); // the Ctrl-Z met before still ends it
   process_stream(run, "-", true);
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "driver/command_plan.h"
+#include "driver/option_parser.h"
 #include "engine/io/text_input.h"
 #include "engine/io/text_output.h"
 #include "engine/settings.h"
@@ -19,9 +20,11 @@ struct run_streams {
 // What the run pass carries from one input to the next.
 struct run_record {
   const char* program_name;  // begins every message
-  option_settings settings;  // in force for the next input
+  run_settings settings;     // in force for the next input
   run_streams& streams;      // the output attached to standard output
   bool input_failed = false; // an input could not be found, opened or read: status 1
+  // A Ctrl-Z ended standard input, a pipe or the like: a later "-" reads nothing.
+  bool stdin_spent = false;
 };
 
 // Processes the steps of `plan`, which holds no bad option, in order: applies

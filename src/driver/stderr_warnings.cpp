@@ -1,5 +1,7 @@
 #include "driver/stderr_warnings.h"
 
+#include "driver/shown_text.h"
+
 namespace midline {
 
 namespace {
@@ -18,23 +20,39 @@ void say_block_too_long(void* self) {
 
 } // namespace
 
-stderr_warnings::stderr_warnings(const char* program_name, output_stream& output, std::FILE* to)
-    : program_name_(program_name), output_(output),
-      to_(to), sink_{this, say_char_ignored, say_line_overflow, say_block_too_long} {}
+stderr_warnings::stderr_warnings(const char* program_name, output_stream& output, std::FILE* to,
+                                 bool quiet)
+    : program_name_(program_name), output_(output), to_(to),
+      quiet_(quiet), sink_{this, say_char_ignored, say_line_overflow, say_block_too_long} {}
+
+bool stderr_warnings::begin_warning() {
+  if (quiet_)
+    return false;
+  flush_output(output_);
+  std::fprintf(to_, "%s: ", program_name_);
+  return true;
+}
 
 void stderr_warnings::char_ignored(unsigned char c) {
-  flush_output(output_);
-  std::fprintf(to_, "%s: \"\\%o\" char ignored.\n", program_name_, static_cast<unsigned>(c));
+  if (begin_warning())
+    std::fprintf(to_, "\"\\%o\" char ignored.\n", static_cast<unsigned>(c));
 }
 
 void stderr_warnings::line_overflow() {
-  flush_output(output_);
-  std::fprintf(to_, "%s: line overflow!\n", program_name_);
+  if (begin_warning())
+    std::fputs("line overflow!\n", to_);
 }
 
 void stderr_warnings::block_too_long() {
-  flush_output(output_);
-  std::fprintf(to_, "%s: block too long, centred in parts.\n", program_name_);
+  if (begin_warning())
+    std::fputs("block too long, centred in parts.\n", to_);
+}
+
+void stderr_warnings::input_ends_at_ctrl_z(const char* name) {
+  if (!begin_warning())
+    return;
+  put_shown(to_, name);
+  std::fputs(": input ends at a Ctrl-Z.\n", to_);
 }
 
 } // namespace midline

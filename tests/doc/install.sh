@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# cmake --install lays out bin/midline and share/man/man1/midline.1.gz, the
-# installed binary behaves as the built one, and man finds the page.
+# cmake --install lays out bin/midline, share/man/man1/midline.1.gz and
+# share/doc/midline/copyright, the installed binary behaves as the built one,
+# and man finds the page.
 # Usage: install.sh CMAKE BUILD_DIR BUILT_MIDLINE SAMPLE
 set -uo pipefail
 cmake=$1 build_dir=$2 built=$3 sample=$4
@@ -16,6 +17,7 @@ fail() { echo "FAIL: $*"; failed=1; }
 [[ -x $prefix/bin/midline ]] || fail "no executable bin/midline under the prefix"
 page=$prefix/share/man/man1/midline.1.gz
 [[ -f $page ]] || fail "no share/man/man1/midline.1.gz under the prefix"
+[[ -f $prefix/share/doc/midline/copyright ]] || fail "no share/doc/midline/copyright under the prefix"
 
 "$built" "$sample" >"$prefix/expected"
 [[ -s $prefix/expected ]] || fail "the built midline wrote nothing for $sample"

@@ -57,9 +57,9 @@ INSTANTIATE_TEST_SUITE_P(
                               {"file notes", "set -s3", "set -n2", "file more"}},
                     // an ignored option and a bad one are options all the same
                     plan_case{{"notes", "-x"}, {"file notes", "set -x", "stdin"}},
-                    plan_case{{"-q", "-l7x", "-l70", "-r", "notes"},
-                              {"bad -q", "bad -l7x", "set -l70", "bad -r", "file notes"}},
-                    plan_case{{"notes", "-q"}, {"file notes", "bad -q", "stdin"}}));
+                    plan_case{{"-w", "-l7x", "-l70", "-r", "notes"},
+                              {"bad -w", "bad -l7x", "set -l70", "bad -r", "file notes"}},
+                    plan_case{{"notes", "-w"}, {"file notes", "bad -w", "stdin"}}));
 
 // execve allows an empty argument vector: standard input is read then too.
 TEST(command_plan, without_argument_zero_reads_stdin) {

@@ -35,7 +35,8 @@ TEST(locale_choice, names_utf8_by_the_codeset_alone) {
     EXPECT_EQ(names_utf8_codeset(n.value), n.utf8) << n.value;
 }
 
-// The first of LC_ALL, LC_CTYPE, LANG that is set and not empty decides.
+// The first of LC_ALL, LC_CTYPE, LANG that is set and not empty decides;
+// with none, UTF-8.
 TEST(locale_choice, takes_the_first_variable_set) {
   struct environment {
     const char* all;
@@ -44,7 +45,8 @@ TEST(locale_choice, takes_the_first_variable_set) {
     bool utf8;
   };
   const environment cases[] = {
-      {nullptr, nullptr, nullptr, false},      {nullptr, nullptr, "C.UTF-8", true},
+      {nullptr, nullptr, nullptr, true},       {"", "", "", true},
+      {"", nullptr, "POSIX", false},           {nullptr, nullptr, "C.UTF-8", true},
       {"C", nullptr, "C.UTF-8", false},        {"", "en_US.UTF-8", "C", true},
       {nullptr, "", "de_DE.utf8", true},       {"POSIX", "C.UTF-8", "C.UTF-8", false},
       {"xx_YY.UTF-8", nullptr, nullptr, true}, // named, whether installed or not

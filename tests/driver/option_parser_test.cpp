@@ -15,10 +15,10 @@ namespace {
 
 using test_support::planned_command_line;
 
-auto fields(const option_settings& s) {
+auto fields(const option_settings& s, bool quiet) {
   return std::tuple(s.indent, s.indent_from_text, s.width, s.first_line, s.line_count,
                     s.fit_terminal, s.utf8, s.ambiguous_wide, s.keep_escapes, s.clusters,
-                    s.block_mode);
+                    s.block_mode, quiet);
 }
 
 struct option_case {
@@ -26,6 +26,7 @@ struct option_case {
   // Settings the options make of the defaults; unset where a bad option
   // leaves them open.
   std::optional<option_settings> applied{};
+  bool quiet = false;             // what they make of -q's setting
   std::vector<std::string> bad{}; // the bad options, in order
 };
 
@@ -41,12 +42,14 @@ TEST_P(option_table, reads_each_option_into_its_setting_or_an_error) {
   EXPECT_EQ(line.bad_options(), GetParam().bad);
   EXPECT_EQ(line.plan().option_error, !GetParam().bad.empty());
   if (GetParam().applied) {
-    EXPECT_EQ(fields(line.settings()), fields(*GetParam().applied));
+    const run_settings settings = line.settings();
+    EXPECT_EQ(fields(settings.engine, settings.quiet),
+              fields(*GetParam().applied, GetParam().quiet));
   }
 }
 
-option_case valid(std::vector<std::string> args, option_settings applied) {
-  return {.args = std::move(args), .applied = applied};
+option_case valid(std::vector<std::string> args, option_settings applied, bool quiet = false) {
+  return {.args = std::move(args), .applied = applied, .quiet = quiet};
 }
 
 option_case bad(const std::string& arg) {
@@ -96,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Bare -u goes back to what the locale chose, which may be UTF-8.
 TEST(text_modes, bare_u_restores_the_locale_choice) {
   const planned_command_line line({"-u0", "-u"}, true);
-  EXPECT_TRUE(line.settings().utf8);
+  EXPECT_TRUE(line.settings().engine.utf8);
   EXPECT_FALSE(line.plan().option_error);
 }
 
@@ -107,23 +110,31 @@ INSTANTIATE_TEST_SUITE_P(
                     valid({"-b2", "-b0"}, {}), valid({"-b1", "-b"}, {}), bad("-b3"), bad("-b01"),
                     bad("-b12"), bad("-bx"), bad("-B1")));
 
+INSTANTIATE_TEST_SUITE_P(quiet, option_table,
+                         testing::Values(valid({"-q1"}, {}, true), valid({"-q1", "-q0"}, {}),
+                                         valid({"-q1", "-q"}, {}),
+                                         valid({"-q1", "-l40"}, {.width = 40}, true),
+                                         valid({"-e1", "-q1", "-e"}, {}, true), bad("-q2"),
+                                         bad("-q01"), bad("-q10"), bad("-qx"), bad("-q 1"),
+                                         bad("-Q1")));
+
 INSTANTIATE_TEST_SUITE_P(x_changes_nothing, option_table,
-                         testing::Values(valid({"-x", "-x5", "-xyz", "-x-q", "-x 1"}, {})));
+                         testing::Values(valid({"-x", "-x5", "-xyz", "-x-q1", "-x 1"}, {})));
 
 INSTANTIATE_TEST_SUITE_P(bad_options, option_table,
                          testing::Values(bad("-iix"), bad("-ii0"), bad("-il5"), bad("-i5x"),
                                          bad("-l6x"), bad("-l+5"), bad("-l-5"), bad("-l 70"),
                                          bad("-l0x10"), bad("-L70"), bad("-N"), bad("-5"),
-                                         bad("--"), bad("-q"), bad("-n-1"), bad("-s 3"),
+                                         bad("--"), bad("-w"), bad("-n-1"), bad("-s 3"),
                                          bad("-l7\xe9"), bad("-\xe9")));
 
 // An error does not end the group, and one in an early group stays with
 // the command line.
 INSTANTIATE_TEST_SUITE_P(errors_in_groups, option_table,
-                         testing::Values(option_case{.args = {"-q", "-l7x", "-l70", "-r", "notes"},
-                                                     .bad = {"-q", "-l7x", "-r"}},
-                                         option_case{.args = {"-q", "notes", "-l70"},
-                                                     .bad = {"-q"}}));
+                         testing::Values(option_case{.args = {"-w", "-l7x", "-l70", "-r", "notes"},
+                                                     .bad = {"-w", "-l7x", "-r"}},
+                                         option_case{.args = {"-w", "notes", "-l70"},
+                                                     .bad = {"-w"}}));
 
 } // namespace
 } // namespace midline

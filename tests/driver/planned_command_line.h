@@ -31,8 +31,8 @@ public:
   std::span<const plan_step> steps() const { return {plan_.steps, plan_.count}; }
 
   // What the plan's options make of the defaults, applied in order.
-  option_settings settings() const {
-    option_settings settings;
+  run_settings settings() const {
+    run_settings settings;
     for (const plan_step& step : steps()) {
       if (step.what == plan_step::kind::set_option)
         apply_setting(step.change, settings);

@@ -75,10 +75,10 @@ std::string lines_centred(int from, int to) {
 INSTANTIATE_TEST_SUITE_P(
     errors, command_line_table,
     testing::Values(cli_case{.name = "missing_file_then_bad_option_performs_nothing",
-                             .argv = {"midline", "m", "-q"},
+                             .argv = {"midline", "m", "-w"},
                              .in = stdin_pipe(typed),
                              .err = "midline: can't find m\n"
-                                    "midline: option error: -q\n"
+                                    "midline: option error: -w\n"
                                     "midline: not performed.\n",
                              .status = 254,
                              .stdin_left = typed},
@@ -91,9 +91,9 @@ INSTANTIATE_TEST_SUITE_P(
                              .status = 254,
                              .stdin_left = typed},
                     cli_case{.name = "every_error_reported_once_in_order",
-                             .argv = {"midline", "-q", "m", "-l7x", "a", "-l70", "n", "-r"},
+                             .argv = {"midline", "-w", "m", "-l7x", "a", "-l70", "n", "-r"},
                              .files = {{"a", hi}},
-                             .err = "midline: option error: -q\n"
+                             .err = "midline: option error: -w\n"
                                     "midline: can't find m\n"
                                     "midline: option error: -l7x\n"
                                     "midline: can't find n\n"
@@ -134,8 +134,8 @@ INSTANTIATE_TEST_SUITE_P(
                              .status = 1,
                              .stdin_left = typed},
                     cli_case{.name = "name_after_the_last_slash",
-                             .argv = {"a/b/c", "-q"},
-                             .err = "c: option error: -q\n"
+                             .argv = {"a/b/c", "-w"},
+                             .err = "c: option error: -w\n"
                                     "c: not performed.\n",
                              .status = 254},
                     cli_case{.name = "trailing_slash_kept_in_the_name",

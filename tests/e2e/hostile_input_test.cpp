@@ -67,11 +67,15 @@ std::string without_overflows(const std::string& err) {
   return result;
 }
 
+// A program file holds a Ctrl-Z with more after it: the text it hides is said.
+const std::string ctrl_z_message = "midline: prog: input ends at a Ctrl-Z.\n";
+
 class binary_file : public testing::Test {
 protected:
   void SetUp() override {
     bytes_ = read_file("/usr/bin/true");
     ASSERT_GT(bytes_.size(), 1000u);
+    ASSERT_NE(bytes_.find_first_not_of(ctrl_z, bytes_.find(ctrl_z)), std::string::npos);
     box_.write("prog", bytes_);
   }
 
@@ -89,14 +93,14 @@ TEST_F(binary_file, centred_with_one_warning_per_rejected_byte) {
   ASSERT_FALSE(warnings.empty());
   const outcome r = run(box_, {.argv = {"midline", "prog"}});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(without_overflows(r.err), warnings);
+  EXPECT_EQ(without_overflows(r.err), warnings + ctrl_z_message);
   EXPECT_EQ(visible(r.out), visible(delivered));
 }
 
 TEST_F(binary_file, copied_as_text_mode_delivers_it) {
   const outcome r = run(box_, {.argv = {"midline", "-n0", "prog"}});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.err, ctrl_z_message);
   EXPECT_TRUE(r.out == text_mode(bytes_));
 }
 

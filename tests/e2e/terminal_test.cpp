@@ -244,6 +244,27 @@ TEST(pipe, each_line_is_written_before_the_next_read_waits) {
   EXPECT_EQ(session.err_after(0), "");
 }
 
+// A Ctrl-Z ends a pipe for the whole run: a later "-" reads nothing, whether
+// the rest came in the same read or is still to come. No message: a pipe is
+// never read ahead.
+TEST(pipe, ctrl_z_ends_it_for_the_rest_of_the_run) {
+  sandbox box;
+  for (const bool rest_later : {false, true}) {
+    SCOPED_TRACE(rest_later ? "rest later" : "all at once");
+    terminal_session session(box, {"midline", "-", "-"}, {.through = feed::pipe});
+    session.type("a\n\x1a"
+                 "b\n");
+    if (!rest_later) {
+      session.type("c\n");
+      session.end_input();
+    }
+    // Sent later, the rest never comes: the second "-" must not wait for it.
+    EXPECT_EQ(session.finish(), 0);
+    EXPECT_EQ(session.out_after(0), centred("a"));
+    EXPECT_EQ(session.err_after(0), "");
+  }
+}
+
 // The operand passes the read test of the check pass, and is gone when the
 // run pass comes to it after standard input.
 TEST(terminal, operand_that_fails_to_open_after_the_check_is_reported) {

@@ -46,6 +46,10 @@ INSTANTIATE_TEST_SUITE_P(
     locale_and_u, text_mode_table,
     testing::Values(
         mode_case{"c_locale", {}, {}, false},
+        mode_case{"no_locale_reads_utf8", {"LC_ALL"}, {}, true},
+        mode_case{"empty_variables_read_utf8", {"LC_ALL=", "LC_CTYPE=", "LANG="}, {}, true},
+        mode_case{"lang_c_with_empty_ctype", {"LC_ALL", "LC_CTYPE=", "LANG=C"}, {}, false},
+        mode_case{"u0_without_a_locale", {"LC_ALL"}, {"-u0"}, false},
         mode_case{"lang_utf8", {"LC_ALL", "LANG=C.UTF-8"}, {}, true},
         mode_case{"lc_all_wins_over_lang", {"LC_ALL=C", "LANG=C.UTF-8"}, {}, false},
         mode_case{"empty_lc_all_is_passed_over", {"LC_ALL=", "LC_CTYPE=UTF-8", "LANG=C"}, {}, true},

@@ -31,7 +31,7 @@ TEST_P(info_table, answers_on_standard_output_and_reads_nothing) {
     EXPECT_EQ(r.out.rfind("usage: midline [option | file | -] ...\n", 0), 0u) << r.out;
     for (const char* mentioned :
          {"-lN", "-iN", "-ii", "-sN", "-nN", "-x", "--help", "--version", "-t1", "-u1", "-a2",
-          "-e1", "-g1", "-b1", "(default 65)", "254", "man midline"})
+          "-e1", "-g1", "-b1", "-q1", "(default 65)", "254", "man midline"})
       EXPECT_NE(r.out.find(mentioned), std::string::npos) << mentioned;
   } else {
     EXPECT_EQ(r.out, version_line);
@@ -48,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
                     info_case{"first_of_the_two_wins", {"midline", "--version", "--help"}, false},
                     info_case{"help_first", {"midline", "-l40", "--help", "--version"}, true},
                     info_case{"over_option_errors_and_missing_files",
-                              {"midline", "-q", "missing", "--help"},
+                              {"midline", "-w", "missing", "--help"},
                               true}),
     [](const auto& info) { return info.param.name; });
 
@@ -109,13 +109,15 @@ TEST(line_ends, come_out_as_they_came_in) {
 TEST(messages, appear_after_the_output_before_them) {
   sandbox box;
   box.write("f", "a\nb\033c\nd\n");
+  box.write("z", "e\n\x1a"
+                 "f\n");
   const outcome r =
       run(box, {.program = "/bin/sh",
-                .argv = {"sh", "-c", "exec \"$0\" f missing f 2>&1", midline_binary}});
+                .argv = {"sh", "-c", "exec \"$0\" f missing z f 2>&1", midline_binary}});
   EXPECT_EQ(r.out, "midline: can't find missing\n" + centred("a") +
                        "midline: \"\\33\" char ignored.\n" + centred("bc") + centred("d") +
-                       centred("a") + "midline: \"\\33\" char ignored.\n" + centred("bc") +
-                       centred("d"));
+                       centred("e") + "midline: z: input ends at a Ctrl-Z.\n" + centred("a") +
+                       "midline: \"\\33\" char ignored.\n" + centred("bc") + centred("d"));
   EXPECT_EQ(r.status, 1);
 }
 

@@ -16,6 +16,7 @@ void forget_buffered(input_stream& in) {
   in.plain_to = 0;
   in.at_end = false;
   in.error = 0;
+  in.ctrl_z_back = no_ctrl_z;
 }
 
 // The finder starts afresh at the input's position.
@@ -193,6 +194,7 @@ void consume_input(input_stream& in, std::size_t n) {
 }
 
 void end_input_at(input_stream& in, std::size_t n) {
+  in.ctrl_z_back = in.end - in.pos - n;
   in.end = in.pos + n;
   in.scanned = std::min(in.scanned, in.end);
   in.plain_to = std::min(in.plain_to, in.end);

@@ -59,6 +59,9 @@ constexpr bool ends_page(const line_view& line) {
 
 static_assert(classified_bytes >= readable_past_line);
 
+// input_stream::ctrl_z_back when no Ctrl-Z ended the input.
+inline constexpr std::size_t no_ctrl_z = static_cast<std::size_t>(-1);
+
 struct input_stream {
   int fd = -1;
   std::size_t pos = 0;      // next unread byte of `buffer`
@@ -67,6 +70,9 @@ struct input_stream {
   std::size_t plain_to = 0; // [pos, plain_to) holds only plain bytes, when below `scanned`
   bool at_end = false;      // end of file, Ctrl-Z or a read error met: no more reads until rewound
   int error = 0;            // errno of the read that failed, 0 when none did
+  // A Ctrl-Z ended the input this many bytes before the end of what was read
+  // (the file's offset, for a file); no_ctrl_z when none did.
+  std::size_t ctrl_z_back = no_ctrl_z;
   output_stream* flush_before_read = nullptr; // written out before every read, when set
   stretch_classes classes[2]; // the finder's classes of the short line it found last
   // A line's classified bytes may be read past the last byte read in, which
