@@ -43,6 +43,54 @@ static_assert(ideograph_first == (0xE0 | (ideograph_from >> 12)) &&
 static_assert(detail::all_fill(latin_from, latin_to, 1));
 static_assert(detail::all_fill(ideograph_from, ideograph_to, 2));
 
+// Three-byte characters in rows of 64 whose columns a table gives by their
+// last byte, worked out from the width table when the program is built: CJK
+// punctuation and kana (U+3000 to U+30FF) and fullwidth forms (U+FF00 to
+// U+FF7F). None of them is East Asian Ambiguous, and none a control.
+inline constexpr std::size_t shortcut_rows = 6;
+
+namespace detail {
+// The first code point of row `row`.
+constexpr char32_t row_start(std::size_t row) {
+  return row < 4 ? 0x3000 + 64 * static_cast<char32_t>(row)
+                 : 0xFF00 + 64 * (static_cast<char32_t>(row) - 4);
+}
+
+struct row_table {
+  std::uint8_t columns[shortcut_rows][64];
+};
+
+constexpr row_table make_row_table(bool ambiguous_wide) {
+  row_table t{};
+  for (std::size_t row = 0; row < shortcut_rows; ++row)
+    for (char32_t c = 0; c < 64; ++c)
+      t.columns[row][c] = static_cast<std::uint8_t>(
+          character_columns(width_of(row_start(row) + c), ambiguous_wide));
+  return t;
+}
+
+constexpr bool same_rows(const row_table& a, const row_table& b) {
+  for (std::size_t row = 0; row < shortcut_rows; ++row)
+    for (std::size_t c = 0; c < 64; ++c)
+      if (a.columns[row][c] != b.columns[row][c])
+        return false;
+  return true;
+}
+} // namespace detail
+
+inline constexpr detail::row_table row_columns = detail::make_row_table(false);
+static_assert(detail::same_rows(row_columns, detail::make_row_table(true)));
+
+// The row of the three-byte character whose first two bytes are `first`
+// and `second`, or shortcut_rows when it lies in none.
+constexpr std::size_t shortcut_row(unsigned char first, unsigned char second) {
+  if (first == 0xE3 && second >= 0x80 && second <= 0x83)
+    return second - 0x80u;
+  if (first == 0xEF && (second == 0xBC || second == 0xBD))
+    return 4 + (second - 0xBCu);
+  return shortcut_rows;
+}
+
 // Which bytes of a stretch are continuation bytes and the first bytes of the
 // two ranges above.
 struct utf8_stretch_classes {

@@ -117,10 +117,10 @@ utf8_line_classes utf8_classes_of(const unsigned char* p, line_mask*) {
 }
 
 // Finds the shortfalls of the UTF-8 characters among the `high` bytes of
-// `line`, of `n` bytes, from its classes: those of the shortcut ranges by
-// their first bytes, the others decoded. False when one is ill-formed or a control, a
-// continuation byte belongs to none, or grapheme clusters are measured and
-// one lies outside the shortcut ranges (they may join).
+// `line`, of `n` bytes: those of the shortcut ranges by their first bytes,
+// those of the shortcut rows by their last, the others decoded. False when one is ill-formed or a
+// control, a continuation byte belongs to none, or grapheme clusters are measured and one lies
+// outside the shortcut ranges (they may join).
 template <class Mask>
 bool find_shortfalls(const line_view& line, std::size_t n, Mask high, const text_mode& mode,
                      shortfalls<Mask>& f) {
@@ -138,6 +138,15 @@ bool find_shortfalls(const line_view& line, std::size_t n, Mask high, const text
   f.wide = ideographs;
   for (Mask rest = others; rest != 0; rest &= rest - 1) {
     const std::size_t at = lowest_bit(rest);
+    const std::size_t row = shortcut_row(p[at], p[at + 1]);
+    if (row < shortcut_rows) {
+      // Its two continuation bytes are checked with the others, below.
+      covered |= bits_under<Mask>(at + 3) & ~bits_under<Mask>(at + 1);
+      const std::int32_t columns = row_columns.columns[row][p[at + 2] & 0x3F];
+      f.wide |= columns == 2 ? Mask{1} << at : Mask{0};
+      f.zero |= columns == 0 ? Mask{1} << at : Mask{0};
+      continue;
+    }
     char32_t code = 0;
     const int length = decode_utf8(p[at], p + at + 1, n - at - 1, code);
     if (length <= 0 || is_control_code(code))
