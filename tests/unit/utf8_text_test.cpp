@@ -168,6 +168,22 @@ INSTANTIATE_TEST_SUITE_P(
                   ignored({"33"})}),
     [](const auto& info) { return info.param.name; });
 
+// A keycap is a digit, # or * with U+FE0F and U+20E3 after it: as a cluster
+// it fills 2 columns, as terminals that draw emoji show it; without the
+// selector, or by code points, it fills 1.
+TEST(keycaps, all_twelve_fill_two_columns_as_clusters) {
+  const text_mode by_clusters{.utf8 = true, .clusters = true};
+  const text_mode by_code_points{.utf8 = true};
+  for (const char base : std::string("0123456789#*")) {
+    SCOPED_TRACE(base);
+    const std::string keycap = base + "\uFE0F\u20E3\n"s;
+    EXPECT_EQ(measure_bytes(keycap, by_clusters).extent, 2);
+    EXPECT_EQ(measure_bytes(base + "\uFE0F\n"s, by_clusters).extent, 2);
+    EXPECT_EQ(measure_bytes(base + "\u20E3\n"s, by_clusters).extent, 1);
+    EXPECT_EQ(measure_bytes(keycap, by_code_points).extent, 1);
+  }
+}
+
 TEST_F(engine_test, last_line_without_end_counts_any_character_and_a_kept_escape) {
   settings.utf8 = true;
   feed("ab\n\u200b");
