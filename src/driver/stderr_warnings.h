@@ -20,6 +20,7 @@ public:
   warning_sink& sink() { return sink_; }
 
   void char_ignored(unsigned char c);
+  void escape_ignored();
   void line_overflow();
   void block_too_long();
 

@@ -85,7 +85,8 @@ inline line_view view_of(const std::string& bytes) {
 // Measures the one line `bytes` holds, reporting nothing.
 inline measured_line measure_bytes(const std::string& bytes, const text_mode& mode = {},
                                    vector_width vectors = vector_width::narrow) {
-  const warning_sink quiet{nullptr, [](void*, unsigned char) {}, [](void*) {}, [](void*) {}};
+  const warning_sink quiet{nullptr, [](void*, unsigned char) {}, [](void*) {}, [](void*) {},
+                           [](void*) {}};
   const line_view line = view_of(bytes);
   line_measure m;
   measure_line(line, mode, vectors, quiet, m);
