@@ -109,13 +109,14 @@ constexpr escape_sequence ended(std::size_t after_escape, bool kept) {
   return {kept ? escape_kind::kept : escape_kind::dropped, after_escape + 1};
 }
 
-// Whether the parameters of a CSI ending in `final` make it a kept one: SGR
-// (digits, ';' and ':', then 'm'), or erase to the end of the line (no
-// parameter or "0", then 'K').
-constexpr bool kept_control(const unsigned char* parameters, std::size_t n, unsigned char final) {
-  if (final == 'K')
+// Whether a CSI with these parameters and no intermediate byte, ending in
+// `final_byte`, is kept: SGR (digits, ';' and ':', then 'm'), or erase to
+// the end of the line (no parameter or "0", then 'K').
+constexpr bool kept_control(const unsigned char* parameters, std::size_t n,
+                            unsigned char final_byte) {
+  if (final_byte == 'K')
     return n == 0 || (n == 1 && parameters[0] == '0');
-  if (final != 'm')
+  if (final_byte != 'm')
     return false;
   for (std::size_t i = 0; i < n; ++i)
     if (!(in_range(parameters[i], '0', '9') || parameters[i] == ';' || parameters[i] == ':'))
@@ -191,7 +192,7 @@ constexpr escape_sequence intermediate_sequence(const unsigned char* rest, std::
 // follow it.
 constexpr escape_sequence scan_escape(const unsigned char* rest, std::size_t n, bool utf8) {
   using namespace escape_detail;
-  n = n < escape_limit - 1 ? n : escape_limit - 1;
+  n = n < escape_limit - 1 ? n : escape_limit - 1; // bytes past the limit end no sequence
   if (n == 0)
     return {};
   const unsigned char c = rest[0];
