@@ -27,6 +27,9 @@
 //               bit 6: long_blanks blanks go before the text;
 //               bit 7: the text's first line is repeated until it holds
 //               long_line bytes (its line end once, after them)
+//   byte  12    nonzero: each ESC of the text and the byte after it become
+//               an escape sequence drawn by that byte, complete or broken
+//               (see with_drawn_escapes)
 //   the rest    the text: the first input, then the second
 
 #include "engine/columns/byte_classify.h"
@@ -64,7 +67,7 @@ using midline::vector_width;
 using midline::test_support::reference_line;
 using midline::test_support::reference_measure;
 
-constexpr std::size_t header_size = 12;
+constexpr std::size_t header_size = 13;
 constexpr unsigned flag_indent_from_text = 1;
 constexpr unsigned flag_unlimited = 2;
 constexpr unsigned flag_repeat = 4;
@@ -86,6 +89,8 @@ constexpr std::size_t most_read_input = 64 * 1024;
 // What a line's bytes are followed by in its own buffer, so that a measure
 // that reads ahead in vectors stays within it.
 constexpr std::size_t line_padding = 128;
+// Escape sequences drawn into one fuzz input at most, so that it stays small.
+constexpr std::size_t most_drawn_escapes = 32;
 
 int input_fd = -1;
 int output_fd = -1;
@@ -158,12 +163,14 @@ int open_short_reads(std::string_view raw, std::size_t read_size) {
 // Counts the warnings instead of writing them.
 struct warning_count {
   std::size_t ignored = 0;
+  std::size_t escapes = 0;
   std::size_t overflows = 0;
   std::size_t blocks_too_long = 0;
 };
 
 midline::warning_sink counting_sink(warning_count& count) {
   return {&count, [](void* c, unsigned char) { ++static_cast<warning_count*>(c)->ignored; },
+          [](void* c) { ++static_cast<warning_count*>(c)->escapes; },
           [](void* c) { ++static_cast<warning_count*>(c)->overflows; },
           [](void* c) { ++static_cast<warning_count*>(c)->blocks_too_long; }};
 }
@@ -292,7 +299,8 @@ void check_measure(std::string_view line, const text_mode& mode, const reference
       fail("measure_line and the reference measure differ in lead or extent");
     if (m.visible != want.visible)
       fail("measure_line and the reference measure differ in what is visible");
-    if (count.ignored != want.rejected || count.overflows != 0 || count.blocks_too_long != 0)
+    if (count.ignored != want.rejected || count.escapes != want.escapes_dropped ||
+        count.overflows != 0 || count.blocks_too_long != 0)
       fail("measure_line and the reference measure drop different bytes");
     rewrite(line_fd, {});
     midline::attach_output(output, line_fd);
@@ -393,7 +401,7 @@ void check_layout(std::string_view text, const run_result& run, const option_set
   out.remove_prefix(mark);
   const std::size_t head = head_end(text, s.first_line);
   if (head == std::string_view::npos) {
-    if (out != text || run.warnings.ignored != 0)
+    if (out != text || run.warnings.ignored != 0 || run.warnings.escapes != 0)
       fail("an input that ends within the head was not copied byte for byte, without warnings");
     return;
   }
@@ -407,6 +415,7 @@ void check_layout(std::string_view text, const run_result& run, const option_set
   const text_mode mode = midline::text_mode_of(s);
   std::vector<centred_line> lines;
   std::size_t dropped = 0;
+  std::size_t escapes_dropped = 0;
   bool last_dropped = false;
   while (!text.empty() &&
          (s.line_count == midline::unlimited_line_count || lines.size() < s.line_count)) {
@@ -417,6 +426,7 @@ void check_layout(std::string_view text, const run_result& run, const option_set
     c.member = has_text_to_place(c.measure);
     check_measure(line, mode, c.measure);
     dropped += c.measure.rejected;
+    escapes_dropped += c.measure.escapes_dropped;
     // A last line with nothing visible is no print line: it is not written.
     if (!is_line_end(line.back()) && !c.measure.visible) {
       last_dropped = true;
@@ -435,17 +445,34 @@ void check_layout(std::string_view text, const run_result& run, const option_set
     fail("output follows a last line that holds nothing visible");
   if (!last_dropped && out != text)
     fail("the tail copy changed the text");
-  if (run.warnings.ignored != dropped || run.warnings.overflows != 0)
-    fail("the warnings are not one for each byte dropped from the measured lines");
+  if (run.warnings.ignored != dropped || run.warnings.escapes != escapes_dropped ||
+      run.warnings.overflows != 0)
+    fail("the warnings are not one for each byte and escape sequence dropped from the measured "
+         "lines");
   if (s.indent_from_text && !lines.empty() && run.settings.indent != indent)
     fail("the margin taken from the text is not the lead of the first line");
 }
 
 // ---- Properties that hold whatever the measure ----
 
-// Nothing visible is lost or invented.
-void check_printables(std::string_view text, std::string_view out) {
-  if (printable_only(out) != printable_only(text))
+// Whether `part` is `whole` with some of its elements left out.
+template <class Text> bool left_out_of(const Text& part, const Text& whole) {
+  auto at = whole.begin();
+  for (const auto c : part) {
+    at = std::find(at, whole.end(), c);
+    if (at == whole.end())
+      return false;
+    ++at;
+  }
+  return true;
+}
+
+// Nothing visible is invented, and nothing is lost but with the escape
+// sequences that -e1 drops whole.
+void check_printables(std::string_view text, std::string_view out, const option_settings& s) {
+  const std::string shown = printable_only(out);
+  const std::string given = printable_only(text);
+  if (s.keep_escapes ? !left_out_of(shown, given) : shown != given)
     fail("the printable characters of the output differ from those of the input");
 }
 
@@ -481,27 +508,52 @@ std::u32string utf8_characters(std::string_view text) {
   return found;
 }
 
-// In UTF-8 text no well-formed character is lost or invented.
-void check_utf8_characters(std::string_view text, std::string_view out) {
-  if (utf8_characters(text) != utf8_characters(out))
+// In UTF-8 text no well-formed character is invented, and none is lost but
+// with the escape sequences that -e1 drops whole.
+void check_utf8_characters(std::string_view text, std::string_view out, const option_settings& s) {
+  const std::u32string shown = utf8_characters(out);
+  const std::u32string given = utf8_characters(text);
+  if (s.keep_escapes ? !left_out_of(shown, given) : shown != given)
     fail("the UTF-8 characters of the output differ from those of the input");
+}
+
+// The escape that an ESC at `at` begins, as the reference reads it. No form
+// reaches past a line end, so the whole text may follow.
+midline::test_support::reference_escape escape_at(std::string_view text, std::size_t at,
+                                                  bool utf8) {
+  return midline::test_support::escape_after(text.substr(at + 1), utf8);
 }
 
 // `text` without the escapes that -e1 keeps.
 std::string without_kept_escapes(std::string_view text, bool utf8) {
+  using kind = midline::test_support::reference_escape::kind;
   std::string rest;
-  const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
   for (std::size_t at = 0; at < text.size();) {
-    if (bytes[at] == midline::escape) {
-      const int length = midline::kept_escape_length(bytes + at + 1, text.size() - at - 1, utf8);
-      if (length > 0) {
-        at += static_cast<std::size_t>(length);
+    if (text[at] == '\x1b') {
+      const auto e = escape_at(text, at, utf8);
+      if (e.what == kind::kept) {
+        at += e.length;
         continue;
       }
     }
     rest += text[at++];
   }
   return rest;
+}
+
+// The escapes of `text` that -e1 does not keep, in order: each sequence
+// dropped whole, and each ESC that begins none.
+std::vector<std::string_view> escapes_not_kept(std::string_view text, bool utf8) {
+  using kind = midline::test_support::reference_escape::kind;
+  std::vector<std::string_view> found;
+  for (std::size_t at = text.find('\x1b'); at != std::string_view::npos;
+       at = text.find('\x1b', at)) {
+    const auto e = escape_at(text, at, utf8);
+    if (e.what != kind::kept)
+      found.push_back(text.substr(at, std::max<std::size_t>(e.length, 1)));
+    at += std::max<std::size_t>(e.length, 1);
+  }
+  return found;
 }
 
 std::size_t count_crlf(std::string_view text) {
@@ -514,8 +566,8 @@ std::size_t count_crlf(std::string_view text) {
 
 // Kept escapes fill no column and change nothing else: for an input whose
 // escapes stand between whole characters (none splits a UTF-8 sequence, a
-// CR LF or an escape that is not kept), the output without its escapes is the
-// output of the input without them.
+// CR LF or an escape that is not kept, nor ends one that runs into it), the
+// output without its escapes is the output of the input without them.
 void check_escapes_change_no_layout(std::string_view raw, std::size_t read_size,
                                     const option_settings& start, std::string_view out) {
   const std::string_view text = up_to_ctrl_z(raw);
@@ -525,6 +577,7 @@ void check_escapes_change_no_layout(std::string_view raw, std::size_t read_size,
   if (plain.size() == text.size() || text.empty() || !is_line_end(text.back()) ||
       count_crlf(plain) != count_crlf(text) ||
       without_kept_escapes(plain, start.utf8).size() != plain.size() ||
+      escapes_not_kept(plain, start.utf8) != escapes_not_kept(text, start.utf8) ||
       // removing them must not leave a byte-order mark opening the input
       byte_order_mark_written(plain, start) != byte_order_mark_written(text, start) ||
       (start.utf8 && utf8_characters(plain) != utf8_characters(text)))
@@ -634,6 +687,7 @@ void check_vectors_agree(const run_result& one, const run_result& other) {
   if (one.out != other.out)
     fail("centring with different vector widths wrote different bytes");
   if (one.warnings.ignored != other.warnings.ignored ||
+      one.warnings.escapes != other.warnings.escapes ||
       one.warnings.overflows != other.warnings.overflows ||
       one.warnings.blocks_too_long != other.warnings.blocks_too_long)
     fail("centring with different vector widths warned differently");
@@ -651,14 +705,14 @@ std::string check_input(std::string_view raw, std::size_t read_size, option_sett
     check_vectors_agree(run, run_input(raw, read_size, settings, all_widths[i]));
   const std::string_view text = up_to_ctrl_z(raw);
   check_layout(text, run, checked);
-  check_printables(text, run.out);
+  check_printables(text, run.out, checked);
   check_copy_only(text, run.out, checked);
   if (checked.block_mode != option_settings::blocks::none) {
     check_blocks_move_lines_only(raw, read_size, checked, run.out);
     check_block_moves_as_one(raw, read_size, checked, run.out);
   }
   if (checked.utf8) {
-    check_utf8_characters(text, run.out);
+    check_utf8_characters(text, run.out, checked);
     check_ascii_alike(raw, read_size, checked, run.out);
   }
   if (checked.keep_escapes)
@@ -689,6 +743,81 @@ option_settings settings_from(const std::uint8_t* header) {
     s.block_mode = (header[11] & 1) == 0 ? option_settings::blocks::between_blank_lines
                                          : option_settings::blocks::whole_range;
   return s;
+}
+
+// ---- Escape sequences drawn into the text ----
+
+// `n` bytes of `pattern` repeated.
+std::string repeated(std::string_view pattern, std::size_t n) {
+  std::string bytes;
+  while (bytes.size() < n)
+    bytes += pattern;
+  bytes.resize(n);
+  return bytes;
+}
+
+// An escape sequence: `opening`, then `n` bytes of `filler` (never empty),
+// then `closing`.
+// Lengths 11 to 15 make the whole sequence 1021 to 1025 bytes long, around
+// the 1023 that a complete one may take.
+struct escape_pattern {
+  std::string_view opening;
+  std::string_view filler;
+  std::string_view closing;
+};
+
+// Complete sequences of every form, kept and dropped, then broken and
+// unended ones; the high bytes of the fillers are UTF-8 text.
+constexpr escape_pattern escape_patterns[] = {
+    {"\x1b[", "1;3:4", "m"},                     // SGR: kept
+    {"\x1b[", "0", "K"},                         // erase: kept with no parameter or "0"
+    {"\x1b[?", "25;", "l"},                      // a private CSI: dropped
+    {"\x1b[", "1", " q"},                        // a CSI with an intermediate byte: dropped
+    {"\x1b]0;", "title \xc3\xa9 ", "\x07"},      // OSC ended by BEL: dropped
+    {"\x1b]2;", "title", "\x1b\\"},              // OSC ended by ST: dropped
+    {"\x1b]8;;http://", "a/\xc3\xa9", "\x1b\\"}, // a hyperlink: kept in UTF-8 text
+    {"\x1b]8;;\xc2\x85", "a", "\x07"},           // a hyperlink with a C1 control: dropped
+    {"\x1bP", "q#0;", "\x1b\\"},                 // DCS: dropped
+    {"\x1b_", "apc \xe4\xb8\xad", "\x1b\\"},     // APC: dropped
+    {"\x1b", " (", "B"},                         // nF: dropped
+    {"\x1b[1 ", "2", "m"},                       // a parameter after an intermediate: broken
+    {"\x1b]0;", "title", "\t\x07"},              // a tab before the BEL: broken
+    {"\x1b]0;", "title", ""},                    // unended, unless the text ends it
+    {"\x1bP", "q", "\x07"},                      // a DCS ended by BEL: broken
+    {"\x1b", "(", ""},                           // nF unended, unless the text ends it
+};
+
+// The sequence that `pick` draws: its pattern in bits 0-3, its length in
+// bits 4-7.
+std::string drawn_escape(unsigned char pick) {
+  constexpr std::size_t lengths[] = {0, 1, 2, 3, 5, 8, 13, 40, 200, 600, 1000};
+  constexpr std::size_t first_total = 1021;
+  const escape_pattern& e = escape_patterns[pick & 15];
+  const std::size_t length_pick = pick >> 4;
+  const std::size_t frame = e.opening.size() + e.closing.size();
+  const std::size_t n = length_pick < std::size(lengths)
+                            ? lengths[length_pick]
+                            : first_total + (length_pick - std::size(lengths)) - frame;
+  return std::string(e.opening) + repeated(e.filler, n) + std::string(e.closing);
+}
+
+// With escapes drawn (byte 12 nonzero), each ESC of the text and the byte
+// after it become the sequence that byte draws, for the first
+// most_drawn_escapes; the ESC bytes after those stay as they are.
+std::string with_drawn_escapes(std::string_view text, bool draw) {
+  if (!draw)
+    return std::string(text);
+  std::string drawn;
+  std::size_t count = 0;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (text[at] == '\x1b' && at + 1 < text.size() && count < most_drawn_escapes) {
+      drawn += drawn_escape(static_cast<unsigned char>(text[++at]));
+      ++count;
+    } else {
+      drawn += text[at];
+    }
+  }
+  return drawn;
 }
 
 // The text with its first line made long as byte 11 asks.
@@ -722,8 +851,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return -1;
   option_settings settings = settings_from(data);
   const bool repeat = (data[8] & flag_repeat) != 0;
-  const std::string text =
-      grown({reinterpret_cast<const char*>(data + header_size), size - header_size}, data[11]);
+  const std::string text = grown(
+      with_drawn_escapes({reinterpret_cast<const char*>(data + header_size), size - header_size},
+                         data[12] != 0),
+      data[11]);
   const std::string_view rest = text;
   const std::size_t split = repeat ? rest.size() : read16(data + 9) % (rest.size() + 1);
   const std::size_t read_size = data[11] & read_size_bits;

@@ -11,7 +11,7 @@ carries every UCD file under its usual name and folder, encoded as JSON:
     extracted/DerivedGeneralCategory.json General_Category
     PropList.json                         Prepended_Concatenation_Mark
     DerivedCoreProperties.json            Indic_Conjunct_Break (InCB)
-    emoji/emoji-data.json                 Extended_Pictographic
+    emoji/emoji-data.json                 Extended_Pictographic, Emoji
     auxiliary/GraphemeBreakProperty.json  Grapheme_Cluster_Break
     auxiliary/GraphemeBreakTest.json      the segmentation test cases
 
@@ -51,9 +51,11 @@ CLUSTER_BREAKS = [
 CONJUNCT_BREAKS = ["None", "Linker", "Consonant", "Extend"]
 
 # A packed cluster byte: the break kind in the low four bits, the conjunct
-# kind in the next two, then the Extended_Pictographic flag.
+# kind in the next two, then the Extended_Pictographic flag, then the Emoji
+# flag.
 CONJUNCT_SHIFT = 4
 PICTOGRAPHIC_BIT = 0x40
+EMOJI_BIT = 0x80
 
 # Unassigned code points that East_Asian_Width gives W rather than N; the
 # UCD's JSON encoding drops the @missing lines that say so.
@@ -175,6 +177,7 @@ def cluster_bytes(ucd):
         ucd, "DerivedCoreProperties.json", "syllabicCategory", lambda r: r["property"] == "InCB"
     )
     pictographic = code_point_set(ucd, "emoji/emoji-data.json", "Extended_Pictographic")
+    emoji = code_point_set(ucd, "emoji/emoji-data.json", "Emoji")
 
     packed = bytearray(CODE_POINTS)
     for c in range(CODE_POINTS):
@@ -183,8 +186,8 @@ def cluster_bytes(ucd):
             conjunct = CONJUNCT_BREAKS.index(conjuncts.get(c, "None"))
         except ValueError:
             fail(f"U+{c:04X}: unknown value {kinds.get(c)!r} or {conjuncts.get(c)!r}")
-        flag = PICTOGRAPHIC_BIT if c in pictographic else 0
-        packed[c] = kind | conjunct << CONJUNCT_SHIFT | flag
+        flags = (PICTOGRAPHIC_BIT if c in pictographic else 0) | (EMOJI_BIT if c in emoji else 0)
+        packed[c] = kind | conjunct << CONJUNCT_SHIFT | flags
     return packed
 
 
@@ -248,9 +251,10 @@ inline constexpr unsigned block_size = 1u << block_shift;
 // A width_class per code point.
 {table_text("width", widths, 32)}
 // A packed byte per code point: the cluster_break in the low four bits, the
-// conjunct_break in the next two, then Extended_Pictographic.
+// conjunct_break in the next two, then Extended_Pictographic, then Emoji.
 inline constexpr unsigned conjunct_shift = {CONJUNCT_SHIFT};
 inline constexpr std::uint8_t pictographic_bit = 0x{PICTOGRAPHIC_BIT:02X};
+inline constexpr std::uint8_t emoji_bit = 0x{EMOJI_BIT:02X};
 
 {table_text("cluster", clusters, 24)}
 }} // namespace midline::unicode_tables

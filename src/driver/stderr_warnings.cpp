@@ -10,6 +10,10 @@ void say_char_ignored(void* self, unsigned char c) {
   static_cast<stderr_warnings*>(self)->char_ignored(c);
 }
 
+void say_escape_ignored(void* self) {
+  static_cast<stderr_warnings*>(self)->escape_ignored();
+}
+
 void say_line_overflow(void* self) {
   static_cast<stderr_warnings*>(self)->line_overflow();
 }
@@ -22,8 +26,8 @@ void say_block_too_long(void* self) {
 
 stderr_warnings::stderr_warnings(const char* program_name, output_stream& output, std::FILE* to,
                                  bool quiet)
-    : program_name_(program_name), output_(output), to_(to),
-      quiet_(quiet), sink_{this, say_char_ignored, say_line_overflow, say_block_too_long} {}
+    : program_name_(program_name), output_(output), to_(to), quiet_(quiet),
+      sink_{this, say_char_ignored, say_escape_ignored, say_line_overflow, say_block_too_long} {}
 
 bool stderr_warnings::begin_warning() {
   if (quiet_)
@@ -36,6 +40,11 @@ bool stderr_warnings::begin_warning() {
 void stderr_warnings::char_ignored(unsigned char c) {
   if (begin_warning())
     std::fprintf(to_, "\"\\%o\" char ignored.\n", static_cast<unsigned>(c));
+}
+
+void stderr_warnings::escape_ignored() {
+  if (begin_warning())
+    std::fputs("escape sequence ignored.\n", to_);
 }
 
 void stderr_warnings::line_overflow() {

@@ -23,6 +23,7 @@ public:
   warning_sink& sink() { return sink_; }
 
   void char_ignored(unsigned char c);
+  void escape_ignored();
   void line_overflow();
   void block_too_long();
   // A Ctrl-Z ended the input that `name` names, and hid text after it.

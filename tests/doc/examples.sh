@@ -59,7 +59,9 @@ run_examples() { # NAME DIRECTORY
     if [[ $1 == manual && $(<"$cmd") =~ ^cat\ ([A-Za-z0-9._-]+)$ && ! -e $2/${BASH_REMATCH[1]} ]]; then
       cp "${cmd%.cmd}.out" "$2/${BASH_REMATCH[1]}"
     fi
-    (cd "$2" && PATH="$work/bin:$PATH" bash -c "$(cat "$cmd")") >"${cmd%.cmd}.got" 2>&1
+    # grep colours with its defaults, whatever colours the caller chose.
+    (cd "$2" && unset GREP_COLORS GREP_COLOR && PATH="$work/bin:$PATH" bash -c "$(cat "$cmd")") \
+      >"${cmd%.cmd}.got" 2>&1
     diff -u "${cmd%.cmd}.out" "${cmd%.cmd}.got" >"$work/diff" ||
       fail "$1 example '$(cat "$cmd")' prints otherwise:"$'\n'"$(cat -A "$work/diff")"
   done

@@ -40,7 +40,115 @@ struct reference_line {
   std::string unmoved;      // the segments joined by CR, then the line end
   bool visible = false;     // holds a printable character, a UTF-8 character or a kept escape
   std::size_t rejected = 0; // bytes dropped, each with a warning
+  std::size_t escapes_dropped = 0; // escape sequences dropped whole, each with a warning
 };
+
+// What -e1 makes of an ESC, read by the rules as they are told: the form by
+// the byte after the ESC, then where it ends, then its length, then whether
+// it is kept. Written apart from the engine's scan, so that the two can be
+// held to each other.
+struct reference_escape {
+  enum class kind : std::uint8_t { incomplete, kept, dropped };
+  kind what = kind::incomplete;
+  std::size_t length = 0; // with the ESC
+};
+
+namespace reference_detail {
+
+// The longest sequence, its ESC included.
+inline constexpr std::size_t longest_escape = 1023;
+
+inline bool is_between(char c, unsigned low, unsigned high) {
+  const auto u = static_cast<unsigned char>(c);
+  return u >= low && u <= high;
+}
+
+// Bytes from `from` on that lie in [low, high].
+inline std::size_t count_between(std::string_view s, std::size_t from, unsigned low,
+                                 unsigned high) {
+  std::size_t n = 0;
+  while (from + n < s.size() && is_between(s[from + n], low, high))
+    ++n;
+  return n;
+}
+
+// Where the string that `body` opens ends: its length and that of its
+// terminator, BEL (when `bell_ends`) or ESC '\'. The terminator is the first
+// C0 control or DEL; any other one there leaves the string unended (npos).
+inline std::pair<std::size_t, std::size_t> string_end(std::string_view body, bool bell_ends) {
+  for (std::size_t i = 0; i < body.size(); ++i) {
+    if (!is_between(body[i], 0x00, 0x1F) && body[i] != '\x7F')
+      continue;
+    if (body[i] == '\a' && bell_ends)
+      return {i, 1};
+    if (body.substr(i, 2) == "\x1B\\")
+      return {i, 2};
+    break;
+  }
+  return {std::string_view::npos, 0};
+}
+
+// Printable ASCII and, when `utf8`, whole characters that are no controls.
+inline bool safe_link_text(std::string_view text, bool utf8) {
+  for (std::size_t i = 0; i < text.size();) {
+    if (is_between(text[i], 0x20, 0x7E)) {
+      ++i;
+      continue;
+    }
+    if (!utf8)
+      return false;
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data()) + i;
+    char32_t code = 0;
+    const int n = decode_utf8(*p, p + 1, text.size() - i - 1, code);
+    if (n <= 0 || is_control_code(code))
+      return false;
+    i += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+} // namespace reference_detail
+
+// The escape that the ESC before `after` begins, `after` being the rest of
+// its line's text.
+inline reference_escape escape_after(std::string_view after, bool utf8) {
+  using namespace reference_detail;
+  using kind = reference_escape::kind;
+  if (after.empty())
+    return {};
+  const char form = after[0];
+  std::size_t length = 0; // 0: not complete
+  bool kept = false;
+  if (form == '[') {
+    const std::size_t parameters = count_between(after, 1, 0x30, 0x3F);
+    const std::size_t intermediates = count_between(after, 1 + parameters, 0x20, 0x2F);
+    const std::size_t final_at = 1 + parameters + intermediates;
+    if (final_at < after.size() && is_between(after[final_at], 0x40, 0x7E)) {
+      length = final_at + 2;
+      const std::string_view p = after.substr(1, parameters);
+      const char last = after[final_at];
+      kept = intermediates == 0 &&
+             ((last == 'm' && p.find_first_not_of("0123456789;:") == std::string_view::npos) ||
+              (last == 'K' && (p.empty() || p == "0")));
+    }
+  } else if (std::string_view("]PX^_").find(form) != std::string_view::npos) {
+    const auto [body, terminator] = string_end(after.substr(1), form == ']');
+    if (body != std::string_view::npos) {
+      length = 2 + body + terminator;
+      const std::string_view text = after.substr(1, body);
+      kept = form == ']' && text.substr(0, 2) == "8;" && safe_link_text(text.substr(2), utf8);
+    }
+  } else if (is_between(form, 0x20, 0x2F)) {
+    const std::size_t intermediates = count_between(after, 0, 0x20, 0x2F);
+    if (intermediates < after.size() && is_between(after[intermediates], 0x30, 0x7E))
+      length = intermediates + 2;
+  } else if (is_between(form, 0x30, 0x7E)) {
+    length = 2;
+  }
+  if (length == 0 || length > longest_escape)
+    return {};
+  return {kept ? kind::kept : kind::dropped, length};
+}
 
 namespace reference_detail {
 
@@ -103,25 +211,20 @@ inline void take_plain(segment& s, unsigned char c, bool first_of_run, const tex
       {c == blank ? unit_kind::blank : unit_kind::text, std::string(1, static_cast<char>(c))});
 }
 
-// The unit of more than one byte that `text[at]` begins where the mode keeps
-// them (a kept escape or a UTF-8 character that is no control); its length,
-// 0 for none.
-inline std::size_t unit_length(std::string_view text, std::size_t at, const text_mode& mode,
-                               char32_t& code) {
+// The UTF-8 character that is no control at `text[at]`, where the mode
+// reads them; its length, 0 for none.
+inline std::size_t character_length(std::string_view text, std::size_t at, const text_mode& mode,
+                                    char32_t& code) {
   const auto* p = reinterpret_cast<const unsigned char*>(text.data()) + at;
-  const std::size_t rest = text.size() - at - 1;
-  if (*p == escape && mode.keep_escapes)
-    return static_cast<std::size_t>(std::max(0, kept_escape_length(p + 1, rest, mode.utf8)));
-  if (*p >= 0x80 && mode.utf8) {
-    const int n = decode_utf8(*p, p + 1, rest, code);
-    return n > 0 && !is_control_code(code) ? static_cast<std::size_t>(n) : 0;
-  }
-  return 0;
+  if (*p < 0x80 || !mode.utf8)
+    return 0;
+  const int n = decode_utf8(*p, p + 1, text.size() - at - 1, code);
+  return n > 0 && !is_control_code(code) ? static_cast<std::size_t>(n) : 0;
 }
 
 // Reads the segment of `text` from `at` to its CR or the end; returns where it stopped.
 inline std::size_t read_segment(std::string_view text, std::size_t at, const text_mode& mode,
-                                segment& s, std::size_t& rejected) {
+                                segment& s, reference_line& r) {
   for (; at < text.size() && text[at] != '\r'; ++at) {
     const auto c = static_cast<unsigned char>(text[at]);
     const bool first_of_run = !s.in_plain_run;
@@ -160,19 +263,27 @@ inline std::size_t read_segment(std::string_view text, std::size_t at, const tex
       break;
     default: {
       const bool may_begin_unit = (c == escape && mode.keep_escapes) || (c >= 0x80 && mode.utf8);
+      const reference_escape e = c == escape && mode.keep_escapes
+                                     ? escape_after(text.substr(at + 1), mode.utf8)
+                                     : reference_escape{};
       char32_t code = 0;
-      const std::size_t n = unit_length(text, at, mode, code);
+      const std::size_t n = e.length != 0 ? e.length : character_length(text, at, mode, code);
       if (n == 0) {
         // A dropped control leaves the cluster going; a unit that failed to
         // begin stands between two.
-        ++rejected;
+        ++r.rejected;
         if (may_begin_unit && mode.clusters)
           break_cluster(s);
         break;
       }
       const std::string bytes(text.substr(at, n));
       at += n - 1;
-      if (c == escape) {
+      if (e.what == reference_escape::kind::dropped) {
+        // Gone, as if it had never been there.
+        ++r.escapes_dropped;
+        break;
+      }
+      if (e.what == reference_escape::kind::kept) {
         s.units.push_back({unit_kind::escape, bytes});
         break;
       }
@@ -223,7 +334,7 @@ inline reference_line reference_measure(std::string_view line, const text_mode& 
   r.lead = INT32_MAX;
   for (std::size_t at = 0;; ++at) {
     segment s;
-    at = read_segment(text, at, mode, s, r.rejected);
+    at = read_segment(text, at, mode, s, r);
     r.lead = std::min(r.lead, s.leading_count);
     r.extent = std::max(r.extent, close_segment(s));
     r.visible = r.visible || std::any_of(s.units.begin(), s.units.end(), [](const unit& u) {

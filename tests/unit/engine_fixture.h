@@ -92,7 +92,8 @@ inline line_view view_of(const std::string& storage, std::size_t size) {
 // Measures the one line `bytes` holds, reporting nothing.
 inline measured_line measure_bytes(const std::string& bytes, const text_mode& mode = {},
                                    vector_width vectors = vector_width::narrow) {
-  const warning_sink quiet{nullptr, [](void*, unsigned char) {}, [](void*) {}, [](void*) {}};
+  const warning_sink quiet{nullptr, [](void*, unsigned char) {}, [](void*) {}, [](void*) {},
+                           [](void*) {}};
   const std::string storage = padded(bytes);
   const line_view line = view_of(storage, bytes.size());
   line_measure m;

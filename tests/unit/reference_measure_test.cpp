@@ -14,7 +14,8 @@ namespace {
 using namespace std::string_literals;
 
 // Units whose place in a line matters: UTF-8 characters of every width and
-// cluster role, ill-formed sequences, controls, and escapes kept and broken.
+// cluster role, ill-formed sequences, controls, and escapes kept, dropped
+// and broken.
 const std::vector<std::string> pieces = {
     "\t",
     "\b",
@@ -62,14 +63,35 @@ const std::vector<std::string> pieces = {
     "\x1B[0:4m",
     "\x1B]8;;http://example.com\x07",
     "\x1B]8;id=1;x\x1B\\",
-    "\x1B]8;;\xC3\xA9\x07", // kept where escapes are
+    "\x1B]8;;\xC3\xA9\x07",
+    "\x1B[K",
+    "\x1B[0K", // kept where escapes are
+    "\x1B[1x",
+    "\x1B[1K",
+    "\x1B[00K",
+    "\x1B[?25l",
+    "\x1B[1 q",
+    "\x1B]9;x\x07",
+    "\x1B]0;\xC3\xA9\x1B\\",
+    "\x1B]8;;\xC2\x85\x07",
+    "\x1BPq#0\x1B\\",
+    "\x1BX\x1B\\",
+    "\x1B^pm\x1B\\",
+    "\x1B_apc\x1B\\",
+    "\x1B(B",
+    "\x1B #",
+    "\x1BM",
+    "\x1B=", // dropped whole where escapes are kept
     "\x1B",
     "\x1B[1",
-    "\x1B[1x",
-    "\x1B]9;x\x07",
+    "\x1B[1 2m",
+    "\x1B[1\x80m",
     "\x1B]8;;a\x01\x07",
-    "\x1B]8;;\xC2\x85\x07",
-    "\x1B]8;;\x1B", // never kept
+    "\x1BPx\x07",
+    "\x1B]8;;\x1B",
+    "\x1B(\x01",
+    "\x1B\x7F",
+    "\x1B\xC2\x9B", // never complete
 };
 
 class line_drawer {
@@ -126,11 +148,25 @@ private:
     }
     case 5:
       if (below(20) == 0)
-        return below(2) == 0 ? "\x1B[" + std::string(1100, '1') + "m"
+        return below(2) == 0 ? near_the_limit()
                              : std::string(200 + below(1000), below(2) == 0 ? ' ' : 'x');
       [[fallthrough]];
     default:
       return pieces[below(pieces.size())];
+    }
+  }
+
+  // An escape sequence of 1022, 1023 or 1024 bytes, or far longer: complete
+  // up to 1023 only.
+  std::string near_the_limit() {
+    const std::size_t length = below(4) == 0 ? 1100 : 1022 + below(3);
+    switch (below(3)) {
+    case 0:
+      return "\x1B[" + std::string(length - 3, '1') + "m";
+    case 1:
+      return "\x1B]0;" + std::string(length - 5, 'x') + "\x07";
+    default:
+      return "\x1B" + std::string(length - 2, '(') + "B";
     }
   }
 
@@ -203,11 +239,15 @@ TEST(reference_measure, the_engine_measures_every_line_as_the_reference_does) {
   std::vector<vector_width> widths = {vector_width::none, vector_width::narrow};
   if (processor_has_avx2())
     widths.push_back(vector_width::wide);
-  std::size_t dropped = 0;
-  const warning_sink counting{&dropped,
-                              [](void* n, unsigned char) { ++*static_cast<std::size_t*>(n); },
-                              [](void*) { ADD_FAILURE() << "a measure reported an overflow"; },
-                              [](void*) { ADD_FAILURE() << "a measure reported a block"; }};
+  struct {
+    std::size_t bytes = 0;
+    std::size_t escapes = 0;
+  } dropped;
+  const warning_sink counting{
+      &dropped, [](void* n, unsigned char) { ++static_cast<decltype(dropped)*>(n)->bytes; },
+      [](void* n) { ++static_cast<decltype(dropped)*>(n)->escapes; },
+      [](void*) { ADD_FAILURE() << "a measure reported an overflow"; },
+      [](void*) { ADD_FAILURE() << "a measure reported a block"; }};
   for (int round = 0; round < 3000; ++round) {
     const std::string bytes = draw.line();
     const text_mode mode = draw.mode();
@@ -224,7 +264,7 @@ TEST(reference_measure, the_engine_measures_every_line_as_the_reference_does) {
         if (by_finder && bytes.empty())
           continue; // an empty input holds no line
         const line_view line = by_finder ? found.find(bytes, w) : bare;
-        dropped = 0;
+        dropped = {};
         line_measure m;
         measure_line(line, mode, w, counting, m);
         const std::string written = unmoved(line, m, mode, w);
@@ -233,7 +273,8 @@ TEST(reference_measure, the_engine_measures_every_line_as_the_reference_does) {
         ASSERT_EQ(m.extent, want.extent);
         ASSERT_TRUE(same_bytes(written, want.unmoved));
         ASSERT_EQ(m.visible, want.visible);
-        ASSERT_EQ(dropped, want.rejected);
+        ASSERT_EQ(dropped.bytes, want.rejected);
+        ASSERT_EQ(dropped.escapes, want.escapes_dropped);
       }
     }
   }

@@ -74,37 +74,45 @@ struct properties_case {
   cluster_break kind;
   conjunct_break conjunct;
   bool pictographic;
+  bool emoji;
 };
 
 TEST(unicode_properties, cluster_properties_of_code_points) {
   using enum cluster_break;
   using conjunct = conjunct_break;
   const properties_case cases[] = {
-      {U'a', other, conjunct::none, false},
-      {0x000D, cr, conjunct::none, false},
-      {0x000A, lf, conjunct::none, false},
-      {0x200B, control, conjunct::none, false},
-      {0x0301, extend, conjunct::extend, false},
-      {0x200D, zwj, conjunct::extend, false},
-      {0x1F1E6, regional_indicator, conjunct::none, false},
-      {0x0600, prepend, conjunct::none, false},
-      {0x0903, spacing_mark, conjunct::none, false},
-      {0x1100, l, conjunct::none, false},
-      {0x1160, v, conjunct::none, false},
-      {0x11A8, t, conjunct::none, false},
-      {0xAC00, lv, conjunct::none, false},
-      {0xAC01, lvt, conjunct::none, false},
-      {0x0915, other, conjunct::consonant, false},
-      {0x094D, extend, conjunct::linker, false},
-      {0x00A9, other, conjunct::none, true},
-      {0x1FC00, other, conjunct::none, true}, // unassigned, yet pictographic
-      {0x10FFFF, other, conjunct::none, false},
+      {U'a', other, conjunct::none, false, false},
+      {0x000D, cr, conjunct::none, false, false},
+      {0x000A, lf, conjunct::none, false, false},
+      {0x200B, control, conjunct::none, false, false},
+      {0x0301, extend, conjunct::extend, false, false},
+      {0x200D, zwj, conjunct::extend, false, false},
+      {0x1F1E6, regional_indicator, conjunct::none, false, true},
+      {0x0600, prepend, conjunct::none, false, false},
+      {0x0903, spacing_mark, conjunct::none, false, false},
+      {0x1100, l, conjunct::none, false, false},
+      {0x1160, v, conjunct::none, false, false},
+      {0x11A8, t, conjunct::none, false, false},
+      {0xAC00, lv, conjunct::none, false, false},
+      {0xAC01, lvt, conjunct::none, false, false},
+      {0x0915, other, conjunct::consonant, false, false},
+      {0x094D, extend, conjunct::linker, false, false},
+      {0x00A9, other, conjunct::none, true, true},
+      {0x1FC00, other, conjunct::none, true, false}, // unassigned, yet pictographic
+      {U'#', other, conjunct::none, false, true},    // the keycap bases: emoji, not pictographic
+      {U'*', other, conjunct::none, false, true},
+      {U'0', other, conjunct::none, false, true},
+      {U'9', other, conjunct::none, false, true},
+      {0x20E3, extend, conjunct::extend, false, false}, // the keycap mark
+      {0x1F3FB, extend, conjunct::extend, false, true}, // a skin tone modifier
+      {0x10FFFF, other, conjunct::none, false, false},
   };
   for (const properties_case& p : cases) {
     const cluster_properties got = cluster_properties_of(p.c);
     EXPECT_EQ(got.kind, p.kind) << hex(p.c);
     EXPECT_EQ(got.conjunct, p.conjunct) << hex(p.c);
     EXPECT_EQ(got.pictographic, p.pictographic) << hex(p.c);
+    EXPECT_EQ(got.emoji, p.emoji) << hex(p.c);
   }
 }
 

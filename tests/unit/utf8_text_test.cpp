@@ -15,6 +15,13 @@ std::string ignored(std::initializer_list<const char*> octal) {
   return text;
 }
 
+std::string escapes_ignored(std::size_t n) {
+  std::string text;
+  for (; n > 0; --n)
+    text += "midline: escape sequence ignored.\n";
+  return text;
+}
+
 // The modes a case turns on; UTF-8 unless `bytes`.
 struct modes {
   bool bytes = false;
@@ -158,15 +165,177 @@ INSTANTIATE_TEST_SUITE_P(
                   "\x1b[32mok\x1b[0m\n",
                   0,
                   2},
-        text_case{"cursor_movement_rejected", escapes, "\x1b[2Jx\n", "[2Jx\n", 0, 4,
-                  ignored({"33"})},
-        text_case{"window_title_rejected", escapes, "\x1b]0;t\x07x\n", "]0;tx\n", 0, 5,
-                  ignored({"33", "7"})},
+        text_case{"erase_to_the_end_of_the_line", escapes, "\x1b[Kab\x1b[0K\n", "\x1b[Kab\x1b[0K\n",
+                  0, 2},
+        text_case{"erase_in_the_lead", escapes, "  \x1b[K  x\n", "  \x1b[K  x\n", 4, 5},
+        text_case{"erase_in_the_trim", escapes, "x  \x1b[K \x1b[0K  \n", "x\x1b[K\x1b[0K\n", 0, 1},
+        text_case{"other_erases_are_dropped", escapes, "\x1b[1Kx\x1b[2K\x1b[00K\x1b[0;0K\n", "x\n",
+                  0, 1, escapes_ignored(4)},
+        text_case{"sgr_of_1023_bytes", escapes, "\x1b[" + std::string(1020, '0') + "mx\n",
+                  "\x1b[" + std::string(1020, '0') + "mx\n", 0, 1},
+        text_case{"sgr_of_1024_bytes", escapes, "\x1b[" + std::string(1021, '0') + "mx\n",
+                  "[" + std::string(1021, '0') + "mx\n", 0, 1024, ignored({"33"})},
         text_case{"tab_in_a_hyperlink_rejects_it", escapes, "\x1b]8;;a\tb\x07\n",
                   "]8;;a" + spaces(3) + "b\n", 0, 9, ignored({"33", "7"})},
         text_case{"not_ended_in_its_line", escapes, "\x1b[31\nx\n", "[31\n", 0, 3,
                   ignored({"33"})}),
     [](const auto& info) { return info.param.name; });
+
+const std::string osc_of_1023 = "\x1b]0;" + std::string(1018, 'x') + "\x07";
+const std::string osc_of_1024 = "\x1b]0;" + std::string(1019, 'x') + "\x07";
+const std::string csi_of_1023 = "\x1b[" + std::string(1019, '1') + ";H";
+const std::string csi_of_1024 = "\x1b[" + std::string(1020, '1') + ";H";
+const modes bytes_escapes{.bytes = true, .escapes = true};
+const modes escapes_in_clusters{.escapes = true, .clusters = true};
+
+// Under -e1 a complete sequence that is not kept goes whole, with one
+// warning; a broken or unended one loses its ESC alone, and the rest is text.
+INSTANTIATE_TEST_SUITE_P(
+    dropped_escapes, utf8_reader,
+    ::testing::Values(
+        text_case{"cursor_movement", escapes, "a\x1b[2Jb\n", "ab\n", 0, 2, escapes_ignored(1)},
+        text_case{"private_and_intermediate_csi", escapes, "a\x1b[?25lb\x1b[2 qc\n", "abc\n", 0, 3,
+                  escapes_ignored(2)},
+        text_case{"in_the_lead", escapes, "  \x1b[H  a\n", "    a\n", 4, 5, escapes_ignored(1)},
+        text_case{"in_the_trim", escapes, "a  \x1b[2J  \n", "a\n", 0, 1, escapes_ignored(1)},
+        text_case{"window_title_ended_by_bel", escapes, "a\x1b]0;title\ab\n", "ab\n", 0, 2,
+                  escapes_ignored(1)},
+        text_case{"window_title_ended_by_st", escapes, "a\x1b]2;title\x1b\\b\n", "ab\n", 0, 2,
+                  escapes_ignored(1)},
+        text_case{"string_with_high_bytes_in_byte_mode", bytes_escapes, "a\x1b]0;café\ab\n", "ab\n",
+                  0, 2, escapes_ignored(1)},
+        text_case{"hyperlink_with_a_c1_control", escapes, "\x1b]8;;http://a/\xc2\x85\x1b\\x\n",
+                  "x\n", 0, 1, escapes_ignored(1)},
+        text_case{"hyperlink_with_high_bytes_in_byte_mode", bytes_escapes,
+                  "\x1b]8;;http://a/é\x1b\\x\n", "x\n", 0, 1, escapes_ignored(1)},
+        text_case{"device_control_string", escapes, "a\x1bP1$r\x1b\\b\n", "ab\n", 0, 2,
+                  escapes_ignored(1)},
+        text_case{"sos_pm_and_apc", escapes, "a\x1bXs\x1b\\b\x1b^p\x1b\\c\x1b_a\x1b\\d\n", "abcd\n",
+                  0, 4, escapes_ignored(3)},
+        text_case{"nf", escapes, "a\x1b(Bb\x1b#8c\x1b %Gd\n", "abcd\n", 0, 4, escapes_ignored(3)},
+        text_case{"two_bytes", escapes, "a\033cb\0337c\x1bMd\x1b=e\n", "abcde\n", 0, 5,
+                  escapes_ignored(4)},
+        text_case{"osc_of_1023_bytes", escapes, osc_of_1023 + "a\n", "a\n", 0, 1,
+                  escapes_ignored(1)},
+        text_case{"osc_of_1024_bytes", escapes, osc_of_1024 + "a\n",
+                  "]0;" + std::string(1019, 'x') + "a\n", 0, 1023, ignored({"33", "7"})},
+        text_case{"csi_of_1023_bytes", escapes, csi_of_1023 + "a\n", "a\n", 0, 1,
+                  escapes_ignored(1)},
+        text_case{"csi_of_1024_bytes", escapes, csi_of_1024 + "a\n",
+                  "[" + std::string(1020, '1') + ";Ha\n", 0, 1024, ignored({"33"})},
+        text_case{"cluster_goes_on_across_a_dropped_sequence", escapes_in_clusters,
+                  "❤\x1b]0;t\a\uFE0F\n", "❤\uFE0F\n", 0, 2, escapes_ignored(1)},
+        text_case{"an_escape_alone_breaks_the_cluster", escapes_in_clusters, "❤\x1b\uFE0F\n",
+                  "❤\uFE0F\n", 0, 1, ignored({"33"})},
+        text_case{"backspace_passes_over_a_dropped_sequence", escapes, "中\x1b[2J\b_\n", "中\b_\n",
+                  0, 2, escapes_ignored(1)},
+        text_case{"string_not_ended_in_its_line", escapes, "a\x1b]0;title\nb\n", "a]0;title\n", 0,
+                  9, ignored({"33"})},
+        text_case{"csi_not_ended_in_its_line", escapes, "a\x1b[12\n", "a[12\n", 0, 4,
+                  ignored({"33"})},
+        text_case{"string_cut_by_a_cr", escapes, "\x1b]0;a\rb\x07\n", "]0;a\rb\n", 0, 4,
+                  ignored({"33", "7"})},
+        text_case{"string_cut_by_del", escapes, "\x1b]0;a\x7f\ab\n", "]0;ab\n", 0, 5,
+                  ignored({"33", "177", "7"})},
+        text_case{"device_control_string_ended_by_bel", escapes, "\x1bP1\x07x\n", "P1x\n", 0, 3,
+                  ignored({"33", "7"})},
+        text_case{"string_cut_by_an_escape", escapes, "\x1b]0;a\x1b[mb\n", "]0;a\x1b[mb\n", 0, 5,
+                  ignored({"33"})},
+        text_case{"csi_parameter_after_an_intermediate", escapes, "\x1b[1 2mx\n", "[1 2mx\n", 0, 6,
+                  ignored({"33"})},
+        text_case{"csi_with_a_high_byte", bytes_escapes, "\x1b[1\xffmx\n", "[1mx\n", 0, 4,
+                  ignored({"33", "377"})},
+        text_case{"nf_cut_by_a_control", escapes, "\x1b(\x01x\n", "(x\n", 0, 2,
+                  ignored({"33", "1"})},
+        text_case{"escape_then_del", escapes, "\x1b\x7fx\n", "x\n", 0, 1, ignored({"33", "177"})},
+        text_case{"escape_at_the_line_end", escapes, "a\x1b\n", "a\n", 0, 1, ignored({"33"})},
+        text_case{"eight_bit_csi_in_byte_mode", bytes_escapes, "\2332Jx\n", "2Jx\n", 0, 3,
+                  ignored({"233"})},
+        text_case{"eight_bit_csi_in_utf8", escapes, "\302\2332Jx\n", "2Jx\n", 0, 3,
+                  ignored({"302", "233"})},
+        text_case{"without_e1_only_the_escape_goes", utf8, "\x1b]0;t\x07x\x1b[2J\n", "]0;tx[2J\n",
+                  0, 8, ignored({"33", "7", "33"})}),
+    [](const auto& info) { return info.param.name; });
+
+// Lines as grep, gcc and ls colour them: each is centred as its visible
+// text is, with every escape in its place.
+struct colour_case {
+  std::string name;
+  std::string coloured;
+  std::string visible;
+};
+
+void PrintTo(const colour_case& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class colour_line : public engine_test, public ::testing::WithParamInterface<colour_case> {};
+
+TEST_P(colour_line, is_centred_as_its_visible_text) {
+  const colour_case& c = GetParam();
+  apply(escapes, settings);
+  settings.width = 80;
+  feed(c.visible + "\n");
+  schedule();
+  const std::string plain = written();
+  const std::size_t lead = c.visible.find_first_not_of(' ');
+  const std::string pad = plain.substr(0, plain.find_first_not_of(' '));
+  ASSERT_EQ(plain, pad + c.visible.substr(lead) + "\n");
+  feed(c.coloured + "\n");
+  schedule();
+  EXPECT_EQ(written(), plain + pad + c.coloured.substr(lead) + "\n");
+  EXPECT_EQ(errors(), "");
+}
+
+const std::string gcc_link = "\x1b]8;;https://gcc.gnu.org/onlinedocs/gcc/"
+                             "Warning-Options.html#index-Wunused-variable\x1b\\";
+
+INSTANTIATE_TEST_SUITE_P(
+    tools, colour_line,
+    ::testing::Values(
+        colour_case{"grep_matches",
+                    "hell\x1b[01;31m\x1b[Ko\x1b[m\x1b[K w\x1b[01;31m\x1b[Ko\x1b[m\x1b[Krld",
+                    "hello world"},
+        colour_case{"grep_matches_at_both_ends",
+                    "\x1b[01;31m\x1b[Kerror\x1b[m\x1b[K: disk \x1b[01;31m\x1b[Kerror\x1b[m\x1b[K",
+                    "error: disk error"},
+        colour_case{"grep_file_and_line_number",
+                    "\x1b[35m\x1b[Knotes.txt\x1b[m\x1b[K\x1b[36m\x1b[K:\x1b[m\x1b[K\x1b[32m\x1b[K12"
+                    "\x1b[m\x1b[K\x1b[36m\x1b[K:\x1b[m\x1b[Kdisk \x1b[01;31m\x1b[Kfull\x1b[m\x1b[K",
+                    "notes.txt:12:disk full"},
+        colour_case{"gcc_warning",
+                    "\x1b[01m\x1b[Kmain.c:3:9:\x1b[m\x1b[K \x1b[01;35m\x1b[Kwarning: "
+                    "\x1b[m\x1b[Kunused variable ‘\x1b[01m\x1b[Kx\x1b[m\x1b[K’ [\x1b[01;35m\x1b[K" +
+                        gcc_link + "-Wunused-variable\x1b]8;;\x1b\\\x1b[m\x1b[K]",
+                    "main.c:3:9: warning: unused variable ‘x’ [-Wunused-variable]"},
+        colour_case{"gcc_source_line", "    3 |     int \x1b[01;35m\x1b[Kx\x1b[m\x1b[K;",
+                    "    3 |     int x;"},
+        colour_case{"gcc_caret_line", "      |         \x1b[01;35m\x1b[K^\x1b[m\x1b[K",
+                    "      |         ^"},
+        colour_case{"ls_names",
+                    "\x1b[0m\x1b[01;34mdocs\x1b[0m  \x1b[01;32mrun.sh\x1b[0m  notes.txt",
+                    "docs  run.sh  notes.txt"},
+        colour_case{"ls_long_symlink",
+                    "lrwxrwxrwx 1 ann ann 4 Mar  3 09:12 \x1b[0m\x1b[01;36mlast\x1b[0m -> "
+                    "\x1b[01;34mdocs\x1b[0m",
+                    "lrwxrwxrwx 1 ann ann 4 Mar  3 09:12 last -> docs"}),
+    [](const auto& info) { return info.param.name; });
+
+// A keycap is a digit, # or * with U+FE0F and U+20E3 after it: as a cluster
+// it fills 2 columns, as terminals that draw emoji show it; without the
+// selector, or by code points, it fills 1.
+TEST(keycaps, all_twelve_fill_two_columns_as_clusters) {
+  const text_mode by_clusters{.utf8 = true, .clusters = true};
+  const text_mode by_code_points{.utf8 = true};
+  for (const char base : std::string("0123456789#*")) {
+    SCOPED_TRACE(base);
+    const std::string keycap = base + "\uFE0F\u20E3\n"s;
+    EXPECT_EQ(measure_bytes(keycap, by_clusters).extent, 2);
+    EXPECT_EQ(measure_bytes(base + "\uFE0F\n"s, by_clusters).extent, 2);
+    EXPECT_EQ(measure_bytes(base + "\u20E3\n"s, by_clusters).extent, 1);
+    EXPECT_EQ(measure_bytes(keycap, by_code_points).extent, 1);
+  }
+}
 
 TEST_F(engine_test, last_line_without_end_counts_any_character_and_a_kept_escape) {
   settings.utf8 = true;
@@ -177,11 +346,17 @@ TEST_F(engine_test, last_line_without_end_counts_any_character_and_a_kept_escape
   EXPECT_EQ(read_line(), -1);
 
   settings.keep_escapes = true;
-  line = {};
-  feed("\x1b[0m");
-  EXPECT_EQ(read_line(), 0);
-  EXPECT_EQ(stored(), "\x1b[0m");
+  for (const std::string kept : {"\x1b[0m", "\x1b[K", "\x1b[0K"}) {
+    line = {};
+    feed(kept);
+    EXPECT_EQ(read_line(), 0);
+    EXPECT_EQ(stored(), kept);
+    EXPECT_EQ(read_line(), -1);
+  }
+  // A dropped one is nothing visible.
+  feed("\x1b[2J");
   EXPECT_EQ(read_line(), -1);
+  EXPECT_EQ(errors(), escapes_ignored(1));
 }
 
 TEST_F(engine_test, units_across_the_old_line_limit_are_measured_whole) {
@@ -252,6 +427,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(centred_case{"wide", utf8, "中文标题\n", spaces(6) + "中文标题\n"},
                       centred_case{"escapes_in_the_lead_are_kept", escapes,
                                    "  \x1b[1m  x  \x1b[0m\n", spaces(9) + "\x1b[1mx\x1b[0m\n"},
+                      centred_case{"dropped_escapes_leave_no_trace", escapes,
+                                   "\x1b]0;title\x07  abc  \x1b[2J\n", spaces(8) + "abc\n",
+                                   escapes_ignored(2)},
                       centred_case{"escapes_in_every_overprinted_segment", escapes,
                                    "\x1b[1m abc\r  \x1b[4m__\n",
                                    spaces(8) + "\x1b[1mabc\r" + spaces(8) + " \x1b[4m__\n"},

@@ -167,11 +167,12 @@ constexpr void advance_character(segment_columns& s, std::int32_t before, std::i
 
 // A grapheme cluster being measured: as wide as its first character that
 // fills any column, but two for an emoji with presentation selector after
-// it, and two for a pair of regional indicators (a flag).
+// it (a keycap too: its digit, # or * is an Emoji character), and two for a
+// pair of regional indicators (a flag).
 struct cluster_columns {
   std::int32_t columns = 0;
-  bool pictographic = false; // holds an Extended_Pictographic character
-  bool regional = false;     // holds a regional indicator
+  bool emoji = false;    // holds a character whose Emoji property is Yes
+  bool regional = false; // holds a regional indicator
 };
 
 // The cluster's columns once `c`, `columns` wide, has joined it.
@@ -180,10 +181,10 @@ constexpr void join_cluster(cluster_columns& k, char32_t c, std::int32_t columns
   constexpr char32_t emoji_presentation = 0xFE0F;
   if (k.columns == 0)
     k.columns = columns;
-  if ((c == emoji_presentation && k.pictographic) ||
+  if ((c == emoji_presentation && k.emoji) ||
       (p.kind == cluster_break::regional_indicator && k.regional))
     k.columns = 2;
-  k.pictographic = k.pictographic || p.pictographic;
+  k.emoji = k.emoji || p.emoji;
   k.regional = k.regional || p.kind == cluster_break::regional_indicator;
 }
 

@@ -1,5 +1,5 @@
 // The units of text longer than one byte that a print line may hold: a
-// well-formed UTF-8 character, and a colour escape or hyperlink that is kept.
+// well-formed UTF-8 character, and an escape sequence, kept or dropped whole.
 // Pure functions over bytes already at hand; the reader supplies them.
 #pragma once
 
@@ -68,67 +68,149 @@ constexpr bool is_control_code(char32_t c) {
   return c < 0x20 || (c >= 0x7F && c <= 0x9F);
 }
 
-// Bytes a kept escape may take, its ESC included: a bound, so that a stray
-// ESC cannot make the rest of a long line one escape.
+// Bytes an escape sequence may take, its ESC included: a bound, so that a
+// stray ESC cannot make the rest of a long line one sequence.
 inline constexpr std::size_t escape_limit = 1023;
 
-// Scans the bytes after an ESC for a colour escape (SGR: '[', then digits,
-// ';' and ':', then 'm') or a hyperlink (OSC 8: "]8;", then text, then BEL or
-// ESC '\'), whose text holds printable ASCII and, when `utf8`, well-formed
-// characters that are not controls. Returns the escape's length with its ESC;
-// 0 when the bytes begin no such escape or it would exceed `escape_limit`;
-// -1 when the `n` bytes at `rest` are too few to tell.
-constexpr int kept_escape_length(const unsigned char* rest, std::size_t n, bool utf8) {
-  const auto done = [](std::size_t after_escape) {
-    return after_escape + 1 <= escape_limit ? static_cast<int>(after_escape + 1) : 0;
-  };
-  const auto more = [](std::size_t at) { return at + 1 < escape_limit ? -1 : 0; };
-  if (n == 0)
-    return -1;
-  if (rest[0] == '[') {
-    for (std::size_t i = 1;; ++i) {
-      if (i == n)
-        return more(i);
-      const unsigned char c = rest[i];
-      if (c == 'm')
-        return done(i + 1);
-      if (!((c >= '0' && c <= '9') || c == ';' || c == ':'))
-        return 0;
-    }
-  }
-  if (rest[0] != ']')
-    return 0;
-  constexpr unsigned char opening[] = {']', '8', ';'};
-  for (std::size_t i = 1; i < sizeof opening; ++i) {
-    if (i == n)
-      return -1;
-    if (rest[i] != opening[i])
-      return 0;
-  }
-  for (std::size_t i = sizeof opening;;) {
-    if (i == n)
-      return more(i);
-    const unsigned char c = rest[i];
-    if (c == bell)
-      return done(i + 1);
-    if (c == escape) {
-      if (i + 1 == n)
-        return more(i + 1);
-      return rest[i + 1] == '\\' ? done(i + 2) : 0;
-    }
-    if (c >= 0x20 && c <= 0x7E) {
+// What an ESC begins where escapes are kept.
+enum class escape_kind : std::uint8_t {
+  // No complete sequence: the ESC alone is dropped and what follows is text.
+  incomplete,
+  // SGR, erase to the end of the line, or a hyperlink whose text is safe:
+  // kept in place at no width.
+  kept,
+  // Any other complete sequence: dropped whole, lest it move the cursor or
+  // command the terminal, and its bytes never read as text.
+  dropped,
+};
+
+struct escape_sequence {
+  escape_kind kind = escape_kind::incomplete;
+  std::size_t length = 0; // bytes with the ESC; 0 when incomplete
+};
+
+namespace escape_detail {
+
+inline constexpr unsigned char string_terminator = '\\'; // after an ESC
+
+constexpr bool in_range(unsigned char c, unsigned char low, unsigned char high) {
+  return c >= low && c <= high;
+}
+
+// Where the run of bytes in [low, high] that starts at `from` ends, before `n`.
+constexpr std::size_t run_end(const unsigned char* rest, std::size_t from, std::size_t n,
+                              unsigned char low, unsigned char high) {
+  while (from < n && in_range(rest[from], low, high))
+    ++from;
+  return from;
+}
+
+constexpr escape_sequence ended(std::size_t after_escape, bool kept) {
+  return {kept ? escape_kind::kept : escape_kind::dropped, after_escape + 1};
+}
+
+// Whether a CSI with these parameters and no intermediate byte, ending in
+// `final_byte`, is kept: SGR (digits, ';' and ':', then 'm'), or erase to
+// the end of the line (no parameter or "0", then 'K').
+constexpr bool kept_control(const unsigned char* parameters, std::size_t n,
+                            unsigned char final_byte) {
+  if (final_byte == 'K')
+    return n == 0 || (n == 1 && parameters[0] == '0');
+  if (final_byte != 'm')
+    return false;
+  for (std::size_t i = 0; i < n; ++i)
+    if (!(in_range(parameters[i], '0', '9') || parameters[i] == ';' || parameters[i] == ':'))
+      return false;
+  return true;
+}
+
+// CSI, `rest` holding '[' first: parameter bytes, intermediate bytes, a final byte.
+constexpr escape_sequence control_sequence(const unsigned char* rest, std::size_t n) {
+  const std::size_t parameters_end = run_end(rest, 1, n, 0x30, 0x3F);
+  const std::size_t final_at = run_end(rest, parameters_end, n, 0x20, 0x2F);
+  if (final_at == n || !in_range(rest[final_at], 0x40, 0x7E))
+    return {};
+  const bool kept =
+      final_at == parameters_end && kept_control(rest + 1, parameters_end - 1, rest[final_at]);
+  return ended(final_at + 1, kept);
+}
+
+// Whether the text of a hyperlink is safe to keep: printable ASCII and,
+// when `utf8`, well-formed characters that are no controls.
+constexpr bool safe_text(const unsigned char* text, std::size_t n, bool utf8) {
+  for (std::size_t i = 0; i < n;) {
+    if (in_range(text[i], 0x20, 0x7E)) {
       ++i;
       continue;
     }
-    if (!utf8)
-      return 0;
     char32_t code = 0;
-    const int length = decode_utf8(c, rest + i + 1, n - i - 1, code);
-    if (length < 0)
-      return more(n);
-    if (length == 0 || is_control_code(code))
-      return 0;
+    const int length = utf8 ? decode_utf8(text[i], text + i + 1, n - i - 1, code) : 0;
+    if (length <= 0 || is_control_code(code))
+      return false;
     i += static_cast<std::size_t>(length);
+  }
+  return true;
+}
+
+// OSC, DCS, SOS, PM or APC, `rest` holding its opening byte first: a string
+// of any bytes but C0 controls and DEL, ended by ESC '\', or for OSC by BEL
+// too. A hyperlink (OSC "8;") whose text is safe is kept.
+constexpr escape_sequence string_sequence(const unsigned char* rest, std::size_t n, bool utf8) {
+  const bool osc = rest[0] == ']';
+  for (std::size_t i = 1; i < n; ++i) {
+    const unsigned char c = rest[i];
+    if (!(c < 0x20 || c == 0x7F))
+      continue;
+    std::size_t after = 0;
+    if (c == bell && osc)
+      after = i + 1;
+    else if (c == escape && i + 1 < n && rest[i + 1] == string_terminator)
+      after = i + 2;
+    else
+      return {};
+    const bool kept =
+        osc && i >= 3 && rest[1] == '8' && rest[2] == ';' && safe_text(rest + 3, i - 3, utf8);
+    return ended(after, kept);
+  }
+  return {};
+}
+
+// nF: intermediate bytes, then one byte 0x30 to 0x7E.
+constexpr escape_sequence intermediate_sequence(const unsigned char* rest, std::size_t n) {
+  const std::size_t final_at = run_end(rest, 0, n, 0x20, 0x2F);
+  if (final_at == n || !in_range(rest[final_at], 0x30, 0x7E))
+    return {};
+  return ended(final_at + 1, false);
+}
+
+} // namespace escape_detail
+
+// What the ESC before the `n` bytes at `rest` begins, those bytes being the
+// rest of its line's text: a sequence is complete only when it ends within
+// them and within `escape_limit` bytes. A hyperlink's text is read as UTF-8
+// when `utf8`. The one rule for escapes: the measure and the emit both
+// follow it.
+constexpr escape_sequence scan_escape(const unsigned char* rest, std::size_t n, bool utf8) {
+  using namespace escape_detail;
+  n = n < escape_limit - 1 ? n : escape_limit - 1; // bytes past the limit end no sequence
+  if (n == 0)
+    return {};
+  const unsigned char c = rest[0];
+  switch (c) {
+  case '[':
+    return control_sequence(rest, n);
+  case ']':
+  case 'P':
+  case 'X':
+  case '^':
+  case '_':
+    return string_sequence(rest, n, utf8);
+  default:
+    if (in_range(c, 0x20, 0x2F))
+      return intermediate_sequence(rest, n);
+    if (in_range(c, 0x30, 0x7E))
+      return ended(1, false);
+    return {};
   }
 }
 

@@ -30,7 +30,7 @@ cluster_properties cluster_properties_of(char32_t c) {
                                                 [c & (tables::block_size - 1)];
   return {static_cast<cluster_break>(packed & ((1u << tables::conjunct_shift) - 1)),
           static_cast<conjunct_break>((packed >> tables::conjunct_shift) & 0x03),
-          (packed & tables::pictographic_bit) != 0};
+          (packed & tables::pictographic_bit) != 0, (packed & tables::emoji_bit) != 0};
 }
 
 namespace {

@@ -43,6 +43,7 @@ struct cluster_properties {
   cluster_break kind = cluster_break::other;
   conjunct_break conjunct = conjunct_break::none;
   bool pictographic = false; // Extended_Pictographic
+  bool emoji = false;        // Emoji: the characters that may be shown as emoji, digits included
 };
 
 // Unicode version the tables were generated from. Tables of another version

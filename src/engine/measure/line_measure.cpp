@@ -251,6 +251,8 @@ void measure_line(const line_view& line, const text_mode& mode, vector_width vec
   const auto report = [&](unit_kind kind, const unsigned char* at, std::size_t, std::int32_t) {
     if (kind == unit_kind::rejected)
       report_char_ignored(warnings, *at);
+    else if (kind == unit_kind::dropped_escape)
+      report_escape_ignored(warnings);
   };
   for (const unsigned char* p = line.begin;;) {
     segment_walk w;

@@ -23,6 +23,7 @@ enum class unit_kind : std::uint8_t {
   backspace,      // as it stands
   escape,         // a kept escape: as it stands, at no width, never trimmed
   rejected,       // a byte dropped with a warning
+  dropped_escape, // an escape sequence dropped whole, with one warning
 };
 
 // A segment's columns, trim and kind, as far as it has been walked.
@@ -33,13 +34,13 @@ struct segment_walk {
   bool leading = true;                       // only blanks, tabs and kept escapes so far
   std::int32_t leading_count = 0;            // columns of the leading run, once it ended
   const unsigned char* text_start = nullptr; // where the leading run ended
-  // Past the last tab, rejected byte or kept escape: from here on the
+  // Past the last tab, kept escape or byte left out: from here on the
   // segment is written as its bytes stand.
   const unsigned char* stands_from = nullptr;
   std::int32_t trailing_blanks = 0;        // blank columns after the last kept character
   const unsigned char* kept_end = nullptr; // past the last kept character; the start when none
   bool visible = false; // holds a printable character, a UTF-8 character or a kept escape
-  // No kept escape, and after the leading run no tab and no rejected byte:
+  // No kept escape, and after the leading run no tab and no byte left out:
   // past its leading run, the segment is written as its bytes stand.
   bool as_it_stands = true;
 };
@@ -127,6 +128,21 @@ inline void walk_character(segment_walk& w, const unsigned char* p, std::size_t 
   keep_until(w, p + n);
 }
 
+// Leaves the n bytes at `p` out of what is written: past the leading run,
+// the segment no longer stands as written.
+inline void leave_out(segment_walk& w, const unsigned char* p, std::size_t n) {
+  w.as_it_stands = w.as_it_stands && w.leading;
+  w.stands_from = p + n;
+}
+
+// A kept escape of n bytes at `p`: in place, at no width; it neither ends
+// the leading run nor breaks the cluster.
+inline void walk_kept_escape(segment_walk& w, const unsigned char* p, std::size_t n) {
+  w.visible = true;
+  w.as_it_stands = false;
+  w.stands_from = p + n;
+}
+
 } // namespace walk_detail
 
 // Walks the segment that begins at `p` up to its CR or to `end`, the end of
@@ -178,20 +194,24 @@ const unsigned char* walk_segment(const unsigned char* p, const unsigned char* c
       visit(unit_kind::backspace, p, 1, 0);
       ++p;
     } else {
-      // An escape or a UTF-8 character where the mode keeps them; any other
-      // byte is dropped. A byte that might have begun one breaks the cluster.
+      // An escape sequence or a UTF-8 character where the mode reads them;
+      // any other byte is dropped. A byte that might have begun one, and
+      // did not, breaks the cluster. A sequence dropped whole leaves no
+      // trace in the text: the cluster goes on across it, as across a kept
+      // escape.
       std::size_t n = 0;
       char32_t code = 0;
       const bool may_begin = (c == escape && mode.keep_escapes) || (c >= 0x80 && mode.utf8);
       if (c == escape && mode.keep_escapes) {
-        const int length =
-            kept_escape_length(p + 1, static_cast<std::size_t>(end - p - 1), mode.utf8);
-        n = length > 0 ? static_cast<std::size_t>(length) : 0;
-        if (n > 0) {
-          w.visible = true;
-          w.as_it_stands = false;
-          w.stands_from = p + n;
+        const escape_sequence e =
+            scan_escape(p + 1, static_cast<std::size_t>(end - p - 1), mode.utf8);
+        n = e.length;
+        if (e.kind == escape_kind::kept) {
+          walk_kept_escape(w, p, n);
           visit(unit_kind::escape, p, n, 0);
+        } else if (e.kind == escape_kind::dropped) {
+          leave_out(w, p, n);
+          visit(unit_kind::dropped_escape, p, n, 0);
         }
       } else if (c >= 0x80 && mode.utf8) {
         n = character_at(p, end, code);
@@ -203,8 +223,7 @@ const unsigned char* walk_segment(const unsigned char* p, const unsigned char* c
       if (n == 0) {
         if (may_begin && mode.clusters)
           break_cluster(w);
-        w.as_it_stands = w.as_it_stands && w.leading;
-        w.stands_from = p + 1;
+        leave_out(w, p, 1);
         visit(unit_kind::rejected, p, 1, 0);
         n = 1;
       }
