@@ -1,10 +1,12 @@
 // Fuzzes the reading of the command line with arbitrary argument vectors: the
 // fuzz input, split on NUL, gives arguments 1 and on. The plan must hold one
-// step per argument, in order and of the argument's kind, and standard input
-// after a last option; each option must read alike alone and among others,
-// and set one field at most, and the options applied twice must set what
-// they set once. A --help or --version anywhere must be found, the first of
-// them, and only those words.
+// step per option (with the value a long option took from the next argument)
+// and per operand, in order and of the argument's kind, none for "--", -h,
+// --help and --version, every argument after "--" an operand, and standard
+// input after a last option or "--"; each option must read alike alone and
+// among others, and set one field at most, and the options applied twice
+// must set what they set once. The first -h, --help or --version before "--"
+// that is no option's value must be found, and only those words.
 
 #include "driver/command_plan.h"
 #include "driver/option_parser.h"
@@ -81,34 +83,65 @@ bool is_option(const char* arg) {
   return arg[0] == '-' && arg[1] != '\0';
 }
 
-kind expected_kind(const char* arg) {
-  if (is_option(arg))
-    return kind::set_option; // or bad_option
+// The kind of an operand's step.
+kind operand_kind(const char* arg) {
   return std::string_view(arg) == "-" ? kind::standard_input : kind::file;
 }
 
+midline::info_request info_word(std::string_view arg) {
+  if (arg == "-h" || arg == "--help")
+    return midline::info_request::help;
+  return arg == "--version" ? midline::info_request::version : midline::info_request::none;
+}
+
+// Walks the arguments as the plan must have read them, checking each step.
 void check_steps(const std::vector<char*>& argv, const planned& line) {
-  const std::size_t args = argv.size() - 1;
-  const bool stdin_after = args == 0 || is_option(argv.back());
-  if (line.plan.count != args + (stdin_after ? 1 : 0) || line.plan.count > line.room.size())
-    fail("the plan has not one step per argument and standard input after a last option");
+  std::size_t at = 0; // the next step
+  bool options_end = false;
+  bool stdin_after = true;
   bool any_bad = false;
-  for (std::size_t i = 0; i < args; ++i) {
-    const plan_step& step = line.plan.steps[i];
-    if (step.argument != argv[i + 1])
+  midline::info_request info = midline::info_request::none;
+  for (std::size_t i = 1; i < argv.size(); ++i) {
+    stdin_after = !options_end && is_option(argv[i]);
+    if (stdin_after && std::string_view(argv[i]) == "--") {
+      options_end = true;
+      continue;
+    }
+    if (stdin_after && info_word(argv[i]) != midline::info_request::none) {
+      info = info == midline::info_request::none ? info_word(argv[i]) : info;
+      continue;
+    }
+    if (at >= line.plan.count)
+      fail("the plan has fewer steps than its arguments make");
+    const plan_step& step = line.plan.steps[at++];
+    if (step.argument != argv[i])
       fail("a step does not come from its argument, in order");
     const kind what = step.what == kind::bad_option ? kind::set_option : step.what;
-    if (what != expected_kind(argv[i + 1]))
+    if (what != (stdin_after ? kind::set_option : operand_kind(argv[i])))
       fail("a step is not of its argument's kind");
     if (step.unreadable)
       fail("a step is marked unreadable before any check");
     any_bad = any_bad || step.what == kind::bad_option;
+    if (step.value != nullptr) {
+      if (i + 1 >= argv.size() || step.value != argv[i + 1] ||
+          std::string_view(argv[i]).substr(0, 2) != "--" ||
+          std::string_view(argv[i]).find('=') != std::string_view::npos)
+        fail("a value taken from an argument that is not the next after a long option");
+      ++i;
+    }
   }
-  if (stdin_after && (line.plan.steps[args].what != kind::standard_input ||
-                      line.plan.steps[args].argument != nullptr))
-    fail("the step after a last option is not standard input");
+  if (stdin_after) {
+    if (at >= line.plan.count || line.plan.steps[at].what != kind::standard_input ||
+        line.plan.steps[at].argument != nullptr)
+      fail("the step after a last option is not standard input");
+    ++at;
+  }
+  if (line.plan.count != at || line.plan.count > line.room.size())
+    fail("the plan has more steps than its arguments make");
   if (line.plan.option_error != any_bad)
     fail("the option error flag is not whether some option is bad");
+  if (line.plan.info != info)
+    fail("the info request is not the first -h, --help or --version");
 }
 
 run_settings applied(const planned& line, run_settings settings) {
@@ -123,12 +156,14 @@ run_settings applied(const planned& line, run_settings settings) {
 // field at most; in order, they set what the whole command line sets.
 void check_one_by_one(const std::vector<char*>& argv, const planned& line, bool utf8_locale) {
   run_settings settings = start_settings();
-  for (std::size_t i = 1; i < argv.size(); ++i) {
-    if (!is_option(argv[i]))
+  for (const plan_step& step : line.steps()) {
+    if (step.what != kind::set_option && step.what != kind::bad_option)
       continue;
-    const std::vector<char*> alone{argv[0], argv[i]};
+    std::vector<char*> alone{argv[0], const_cast<char*>(step.argument)};
+    if (step.value != nullptr)
+      alone.push_back(const_cast<char*>(step.value));
     const planned single(alone, utf8_locale);
-    if (single.plan.steps[0].what != line.plan.steps[i - 1].what)
+    if (single.plan.steps[0].what != step.what || single.plan.steps[0].value != step.value)
       fail("an option reads differently alone and among others");
     const run_settings after = applied(single, settings);
     if (fields_differing(after, settings) > 1)
@@ -140,20 +175,6 @@ void check_one_by_one(const std::vector<char*>& argv, const planned& line, bool 
     fail("the options one by one set other values than the command line");
   if (fields_differing(applied(line, whole), whole) != 0)
     fail("applying the options again changes what they set");
-}
-
-void check_info_request(const std::vector<char*>& argv) {
-  using midline::info_request;
-  info_request first = info_request::none;
-  for (std::size_t i = argv.size(); i-- > 1;) {
-    const std::string_view arg = argv[i];
-    if (arg == "--help")
-      first = info_request::help;
-    else if (arg == "--version")
-      first = info_request::version;
-  }
-  if (midline::find_info_request(static_cast<int>(argv.size()), argv.data()) != first)
-    fail("--help or --version found where it is not the first of them");
 }
 
 std::vector<std::string> split_on_nul(const std::uint8_t* data, std::size_t size) {
@@ -179,6 +200,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check_steps(argv, line);
     check_one_by_one(argv, line, utf8_locale);
   }
-  check_info_request(argv);
   return 0;
 }

@@ -44,6 +44,7 @@ TEST_P(info_table, answers_on_standard_output_and_reads_nothing) {
 INSTANTIATE_TEST_SUITE_P(
     requests, info_table,
     testing::Values(info_case{"help", {"midline", "--help"}, true},
+                    info_case{"h", {"midline", "-h"}, true},
                     info_case{"version", {"midline", "--version"}, false},
                     info_case{"first_of_the_two_wins", {"midline", "--version", "--help"}, false},
                     info_case{"help_first", {"midline", "-l40", "--help", "--version"}, true},
@@ -54,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(info_request, only_the_exact_words_count) {
   sandbox box;
-  for (const char* arg : {"--helpx", "--Version", "---help", "--"}) {
+  for (const char* arg : {"--helpx", "--Version", "---help", "--hel", "--help=1", "-h1", "-H"}) {
     SCOPED_TRACE(arg);
     const outcome r = run(box, {.argv = {"midline", arg}});
     EXPECT_EQ(r.out, "");
