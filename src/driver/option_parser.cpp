@@ -133,6 +133,13 @@ bool parse_letter(char letter, const char* rest, bool utf8_locale, setting_chang
     to.clusters = digit == '1';
     change.set_field = copy_field<&option_settings::clusters>;
     return true;
+  case 'r':
+    if (!read_switch(rest, '0', '1', '0', digit))
+      return false;
+    to.align =
+        digit == '1' ? option_settings::alignment::right : option_settings::alignment::centre;
+    change.set_field = copy_field<&option_settings::align>;
+    return true;
   case 'q':
     if (!read_switch(rest, '0', '1', '0', digit))
       return false;
@@ -190,11 +197,12 @@ struct long_valued {
 constexpr value_word margin_words[] = {{"text", "i"}};
 constexpr value_word count_words[] = {{"all", ""}};
 constexpr value_word block_words[] = {{"none", "0"}, {"paragraph", "1"}, {"range", "2"}};
+constexpr value_word align_words[] = {{"centre", "0"}, {"center", "0"}, {"right", "1"}};
 
 constexpr long_valued long_valued_options[] = {
     {"width", 'l', true, 0, 32767, {}},        {"margin", 'i', true, 0, 32767, margin_words},
     {"start", 's', true, 1, 65535, {}},        {"count", 'n', true, 0, 65535, count_words},
-    {"blocks", 'b', false, 0, 0, block_words},
+    {"blocks", 'b', false, 0, 0, block_words}, {"align", 'r', false, 0, 0, align_words},
 };
 
 // True when `text` is one or more digits whose value is within `low` to

@@ -59,8 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
                               {"file notes", "set -s3", "set -n2", "file more"}},
                     // an ignored option and a bad one are options all the same
                     plan_case{{"notes", "-x"}, {"file notes", "set -x", "stdin"}},
-                    plan_case{{"-w", "-l7x", "-l70", "-r", "notes"},
-                              {"bad -w", "bad -l7x", "set -l70", "bad -r", "file notes"}},
+                    plan_case{{"-w", "-l7x", "-l70", "-R", "notes"},
+                              {"bad -w", "bad -l7x", "set -l70", "bad -R", "file notes"}},
                     plan_case{{"notes", "-w"}, {"file notes", "bad -w", "stdin"}}));
 
 // A long option takes its value from the next argument, valid or not, and

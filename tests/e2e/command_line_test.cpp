@@ -91,13 +91,13 @@ INSTANTIATE_TEST_SUITE_P(
                              .status = 254,
                              .stdin_left = typed},
                     cli_case{.name = "every_error_reported_once_in_order",
-                             .argv = {"midline", "-w", "m", "-l7x", "a", "-l70", "n", "-r"},
+                             .argv = {"midline", "-w", "m", "-l7x", "a", "-l70", "n", "-R"},
                              .files = {{"a", hi}},
                              .err = "midline: option error: -w\n"
                                     "midline: can't find m\n"
                                     "midline: option error: -l7x\n"
                                     "midline: can't find n\n"
-                                    "midline: option error: -r\n"
+                                    "midline: option error: -R\n"
                                     "midline: not performed.\n",
                              .status = 254},
                     cli_case{.name = "long_option_errors_show_the_value_taken",
