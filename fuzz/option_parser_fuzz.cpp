@@ -6,7 +6,8 @@
 // input after a last option or "--"; each option must read alike alone and
 // among others, and set one field at most, and the options applied twice
 // must set what they set once. The first -h, --help or --version before "--"
-// that is no option's value must be found, and only those words.
+// that is no option's value must be found, and only those words. Every long
+// option accepted must set what its short form, from the table below, sets.
 
 #include "driver/command_plan.h"
 #include "driver/option_parser.h"
@@ -43,6 +44,7 @@ run_settings start_settings() {
   s.keep_escapes = true;
   s.clusters = true;
   s.block_mode = option_settings::blocks::whole_range;
+  s.align = option_settings::alignment::right;
   return settings;
 }
 
@@ -56,7 +58,7 @@ int engine_fields_differing(const option_settings& a, const option_settings& b) 
          (a.width != b.width) + (a.first_line != b.first_line) + (a.line_count != b.line_count) +
          (a.fit_terminal != b.fit_terminal) + (a.utf8 != b.utf8) +
          (a.ambiguous_wide != b.ambiguous_wide) + (a.keep_escapes != b.keep_escapes) +
-         (a.clusters != b.clusters) + (a.block_mode != b.block_mode);
+         (a.clusters != b.clusters) + (a.block_mode != b.block_mode) + (a.align != b.align);
 }
 
 int fields_differing(const run_settings& a, const run_settings& b) {
@@ -177,6 +179,82 @@ void check_one_by_one(const std::vector<char*>& argv, const planned& line, bool 
     fail("applying the options again changes what they set");
 }
 
+// The short option a long option with `value` stands for, as the usage lists
+// them; empty for a name that is not there.
+std::string short_form(std::string_view name, std::string_view value) {
+  struct alias {
+    std::string_view name;
+    std::string_view short_text;
+  };
+  static constexpr alias switches[] = {
+      {"terminal", "t1"},
+      {"no-terminal", "t0"},
+      {"utf8", "u1"},
+      {"bytes", "u0"},
+      {"locale", "u"},
+      {"wide-ambiguous", "a2"},
+      {"narrow-ambiguous", "a1"},
+      {"escapes", "e1"},
+      {"no-escapes", "e0"},
+      {"clusters", "g1"},
+      {"no-clusters", "g0"},
+      {"quiet", "q1"},
+      {"no-quiet", "q0"},
+      {"blocks=none", "b0"},
+      {"blocks=paragraph", "b1"},
+      {"blocks=range", "b2"},
+      {"align=centre", "r0"},
+      {"align=center", "r0"},
+      {"align=right", "r1"},
+      {"margin=text", "ii"},
+      {"count=all", "n"},
+  };
+  static constexpr alias numbers[] = {
+      {"width", "l"}, {"margin", "i"}, {"start", "s"}, {"count", "n"}};
+  const std::string spelt =
+      value.data() == nullptr ? std::string(name) : std::string(name) + "=" + std::string(value);
+  for (const alias& a : switches) {
+    if (spelt == a.name)
+      return std::string(a.short_text);
+  }
+  for (const alias& a : numbers) {
+    if (name == a.name && value.data() != nullptr)
+      return std::string(a.short_text) + std::string(value);
+  }
+  return {};
+}
+
+// Each long option accepted stands for a valid short form and sets what it sets.
+void check_long_options(const planned& line, bool utf8_locale) {
+  for (const plan_step& step : line.steps()) {
+    const std::string_view arg = step.argument == nullptr ? "" : step.argument;
+    if (step.what != kind::set_option || arg.substr(0, 2) != "--")
+      continue;
+    const std::size_t equals = arg.find('=');
+    const std::string_view name =
+        arg.substr(2, equals == std::string_view::npos ? arg.npos : equals - 2);
+    const std::string_view value = equals != std::string_view::npos ? arg.substr(equals + 1)
+                                   : step.value != nullptr          ? std::string_view(step.value)
+                                                                    : std::string_view();
+    std::string short_text = "-" + short_form(name, value);
+    if (short_text == "-")
+      fail("a long option that the usage does not list is accepted");
+    const std::vector<char*> as_short{const_cast<char*>("midline"), short_text.data()};
+    const planned short_line(as_short, utf8_locale);
+    if (short_line.plan.option_error)
+      fail("a long option is accepted with a value its short form refuses");
+    const std::vector<char*> as_long{const_cast<char*>("midline"), const_cast<char*>(step.argument),
+                                     const_cast<char*>(step.value)};
+    const planned long_line(
+        std::vector<char*>(as_long.begin(), as_long.end() - (step.value == nullptr ? 1 : 0)),
+        utf8_locale);
+    for (const run_settings& start : {run_settings{}, start_settings()}) {
+      if (fields_differing(applied(long_line, start), applied(short_line, start)) != 0)
+        fail("a long option sets other values than its short form");
+    }
+  }
+}
+
 std::vector<std::string> split_on_nul(const std::uint8_t* data, std::size_t size) {
   std::vector<std::string> args;
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
@@ -199,6 +277,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const planned line(argv, utf8_locale);
     check_steps(argv, line);
     check_one_by_one(argv, line, utf8_locale);
+    check_long_options(line, utf8_locale);
   }
   return 0;
 }
