@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# cmake --install lays out bin/midline and share/man/man1/midline.1.gz, the
-# installed binary behaves as the built one, and man finds the page.
+# cmake --install lays out bin/midline, share/man/man1/midline.1.gz and the
+# completion for bash, zsh and fish, the installed binary behaves as the
+# built one, and man finds the page.
 # Usage: install.sh CMAKE BUILD_DIR BUILT_MIDLINE SAMPLE
 set -uo pipefail
 cmake=$1 build_dir=$2 built=$3 sample=$4
@@ -16,6 +17,11 @@ fail() { echo "FAIL: $*"; failed=1; }
 [[ -x $prefix/bin/midline ]] || fail "no executable bin/midline under the prefix"
 page=$prefix/share/man/man1/midline.1.gz
 [[ -f $page ]] || fail "no share/man/man1/midline.1.gz under the prefix"
+
+for script in bash-completion/completions/midline zsh/vendor-completions/_midline \
+  fish/vendor_completions.d/midline.fish; do
+  [[ -f $prefix/share/$script ]] || fail "no share/$script under the prefix"
+done
 
 "$built" "$sample" >"$prefix/expected"
 [[ -s $prefix/expected ]] || fail "the built midline wrote nothing for $sample"
