@@ -23,7 +23,8 @@
 //               the whole range
 //   bytes 9-10  length of the first input, modulo the number of bytes left + 1
 //   byte  11    bits 0-5: largest read of the input in bytes; 0: the whole
-//               input at once (as also for an input over 64 KiB);
+//               input at once (as also for an input over 64 KiB); bit 1
+//               also: text aligned right, not centred;
 //               bit 6: long_blanks blanks go before the text;
 //               bit 7: the text's first line is repeated until it holds
 //               long_line bytes (its line end once, after them)
@@ -351,7 +352,8 @@ std::int16_t margin(const option_settings& s, const std::vector<centred_line>& l
 // start of `out` and takes them from it: its members all move by one shift
 // with the group's lead passed over, and the others are written unmoved.
 // The shift is read from the first member's output and, with width and
-// margin in 0..1000, is the margin and the pad that centres the group's text.
+// margin in 0..1000, is the margin and the pad that centres the group's text
+// or ends it at the line length.
 void check_group(const centred_line* first, const centred_line* last, std::string_view& out,
                  const option_settings& s, std::int16_t indent) {
   std::int32_t lead = INT32_MAX;
@@ -381,9 +383,11 @@ void check_group(const centred_line* first, const centred_line* last, std::strin
     return;
   const std::int32_t text_width = extent - lead;
   if (s.width >= 0 && s.width <= 1000 && indent >= 0 && indent <= 1000) {
-    const long pad = text_width <= s.width - indent ? (s.width - text_width) / 2 : 0;
+    const long spare = s.width - text_width;
+    const bool right = s.align == option_settings::alignment::right;
+    const long pad = text_width <= s.width - indent ? (right ? spare : spare / 2) : 0;
     if (shift != indent + pad)
-      fail("a centred line is not moved by the margin and half the room left");
+      fail("a placed line is not moved by the margin and the room left, or half of it");
   }
 }
 
@@ -742,6 +746,8 @@ option_settings settings_from(const std::uint8_t* header) {
   if ((header[8] & flag_blocks) != 0)
     s.block_mode = (header[11] & 1) == 0 ? option_settings::blocks::between_blank_lines
                                          : option_settings::blocks::whole_range;
+  if ((header[11] & 2) != 0)
+    s.align = option_settings::alignment::right;
   return s;
 }
 

@@ -1,10 +1,13 @@
 // Fuzzes the reading of the command line with arbitrary argument vectors: the
 // fuzz input, split on NUL, gives arguments 1 and on. The plan must hold one
-// step per argument, in order and of the argument's kind, and standard input
-// after a last option; each option must read alike alone and among others,
-// and set one field at most, and the options applied twice must set what
-// they set once. A --help or --version anywhere must be found, the first of
-// them, and only those words.
+// step per option (with the value a long option took from the next argument)
+// and per operand, in order and of the argument's kind, none for "--", -h,
+// --help and --version, every argument after "--" an operand, and standard
+// input after a last option or "--"; each option must read alike alone and
+// among others, and set one field at most, and the options applied twice
+// must set what they set once. The first -h, --help or --version before "--"
+// that is no option's value must be found, and only those words. Every long
+// option accepted must set what its short form, from the table below, sets.
 
 #include "driver/command_plan.h"
 #include "driver/option_parser.h"
@@ -41,6 +44,7 @@ run_settings start_settings() {
   s.keep_escapes = true;
   s.clusters = true;
   s.block_mode = option_settings::blocks::whole_range;
+  s.align = option_settings::alignment::right;
   return settings;
 }
 
@@ -54,7 +58,7 @@ int engine_fields_differing(const option_settings& a, const option_settings& b) 
          (a.width != b.width) + (a.first_line != b.first_line) + (a.line_count != b.line_count) +
          (a.fit_terminal != b.fit_terminal) + (a.utf8 != b.utf8) +
          (a.ambiguous_wide != b.ambiguous_wide) + (a.keep_escapes != b.keep_escapes) +
-         (a.clusters != b.clusters) + (a.block_mode != b.block_mode);
+         (a.clusters != b.clusters) + (a.block_mode != b.block_mode) + (a.align != b.align);
 }
 
 int fields_differing(const run_settings& a, const run_settings& b) {
@@ -81,34 +85,65 @@ bool is_option(const char* arg) {
   return arg[0] == '-' && arg[1] != '\0';
 }
 
-kind expected_kind(const char* arg) {
-  if (is_option(arg))
-    return kind::set_option; // or bad_option
+// The kind of an operand's step.
+kind operand_kind(const char* arg) {
   return std::string_view(arg) == "-" ? kind::standard_input : kind::file;
 }
 
+midline::info_request info_word(std::string_view arg) {
+  if (arg == "-h" || arg == "--help")
+    return midline::info_request::help;
+  return arg == "--version" ? midline::info_request::version : midline::info_request::none;
+}
+
+// Walks the arguments as the plan must have read them, checking each step.
 void check_steps(const std::vector<char*>& argv, const planned& line) {
-  const std::size_t args = argv.size() - 1;
-  const bool stdin_after = args == 0 || is_option(argv.back());
-  if (line.plan.count != args + (stdin_after ? 1 : 0) || line.plan.count > line.room.size())
-    fail("the plan has not one step per argument and standard input after a last option");
+  std::size_t at = 0; // the next step
+  bool options_end = false;
+  bool stdin_after = true;
   bool any_bad = false;
-  for (std::size_t i = 0; i < args; ++i) {
-    const plan_step& step = line.plan.steps[i];
-    if (step.argument != argv[i + 1])
+  midline::info_request info = midline::info_request::none;
+  for (std::size_t i = 1; i < argv.size(); ++i) {
+    stdin_after = !options_end && is_option(argv[i]);
+    if (stdin_after && std::string_view(argv[i]) == "--") {
+      options_end = true;
+      continue;
+    }
+    if (stdin_after && info_word(argv[i]) != midline::info_request::none) {
+      info = info == midline::info_request::none ? info_word(argv[i]) : info;
+      continue;
+    }
+    if (at >= line.plan.count)
+      fail("the plan has fewer steps than its arguments make");
+    const plan_step& step = line.plan.steps[at++];
+    if (step.argument != argv[i])
       fail("a step does not come from its argument, in order");
     const kind what = step.what == kind::bad_option ? kind::set_option : step.what;
-    if (what != expected_kind(argv[i + 1]))
+    if (what != (stdin_after ? kind::set_option : operand_kind(argv[i])))
       fail("a step is not of its argument's kind");
     if (step.unreadable)
       fail("a step is marked unreadable before any check");
     any_bad = any_bad || step.what == kind::bad_option;
+    if (step.value != nullptr) {
+      if (i + 1 >= argv.size() || step.value != argv[i + 1] ||
+          std::string_view(argv[i]).substr(0, 2) != "--" ||
+          std::string_view(argv[i]).find('=') != std::string_view::npos)
+        fail("a value taken from an argument that is not the next after a long option");
+      ++i;
+    }
   }
-  if (stdin_after && (line.plan.steps[args].what != kind::standard_input ||
-                      line.plan.steps[args].argument != nullptr))
-    fail("the step after a last option is not standard input");
+  if (stdin_after) {
+    if (at >= line.plan.count || line.plan.steps[at].what != kind::standard_input ||
+        line.plan.steps[at].argument != nullptr)
+      fail("the step after a last option is not standard input");
+    ++at;
+  }
+  if (line.plan.count != at || line.plan.count > line.room.size())
+    fail("the plan has more steps than its arguments make");
   if (line.plan.option_error != any_bad)
     fail("the option error flag is not whether some option is bad");
+  if (line.plan.info != info)
+    fail("the info request is not the first -h, --help or --version");
 }
 
 run_settings applied(const planned& line, run_settings settings) {
@@ -123,12 +158,14 @@ run_settings applied(const planned& line, run_settings settings) {
 // field at most; in order, they set what the whole command line sets.
 void check_one_by_one(const std::vector<char*>& argv, const planned& line, bool utf8_locale) {
   run_settings settings = start_settings();
-  for (std::size_t i = 1; i < argv.size(); ++i) {
-    if (!is_option(argv[i]))
+  for (const plan_step& step : line.steps()) {
+    if (step.what != kind::set_option && step.what != kind::bad_option)
       continue;
-    const std::vector<char*> alone{argv[0], argv[i]};
+    std::vector<char*> alone{argv[0], const_cast<char*>(step.argument)};
+    if (step.value != nullptr)
+      alone.push_back(const_cast<char*>(step.value));
     const planned single(alone, utf8_locale);
-    if (single.plan.steps[0].what != line.plan.steps[i - 1].what)
+    if (single.plan.steps[0].what != step.what || single.plan.steps[0].value != step.value)
       fail("an option reads differently alone and among others");
     const run_settings after = applied(single, settings);
     if (fields_differing(after, settings) > 1)
@@ -142,18 +179,80 @@ void check_one_by_one(const std::vector<char*>& argv, const planned& line, bool 
     fail("applying the options again changes what they set");
 }
 
-void check_info_request(const std::vector<char*>& argv) {
-  using midline::info_request;
-  info_request first = info_request::none;
-  for (std::size_t i = argv.size(); i-- > 1;) {
-    const std::string_view arg = argv[i];
-    if (arg == "--help")
-      first = info_request::help;
-    else if (arg == "--version")
-      first = info_request::version;
+// The short option a long option with `value` stands for, as the usage lists
+// them; empty for a name that is not there.
+std::string short_form(std::string_view name, std::string_view value) {
+  struct alias {
+    std::string_view name;
+    std::string_view short_text;
+  };
+  static constexpr alias switches[] = {
+      {"terminal", "t1"},
+      {"no-terminal", "t0"},
+      {"utf8", "u1"},
+      {"bytes", "u0"},
+      {"locale", "u"},
+      {"wide-ambiguous", "a2"},
+      {"narrow-ambiguous", "a1"},
+      {"escapes", "e1"},
+      {"no-escapes", "e0"},
+      {"clusters", "g1"},
+      {"no-clusters", "g0"},
+      {"quiet", "q1"},
+      {"no-quiet", "q0"},
+      {"blocks=none", "b0"},
+      {"blocks=paragraph", "b1"},
+      {"blocks=range", "b2"},
+      {"align=centre", "r0"},
+      {"align=center", "r0"},
+      {"align=right", "r1"},
+      {"margin=text", "ii"},
+      {"count=all", "n"},
+  };
+  static constexpr alias numbers[] = {
+      {"width", "l"}, {"margin", "i"}, {"start", "s"}, {"count", "n"}};
+  const std::string spelt =
+      value.data() == nullptr ? std::string(name) : std::string(name) + "=" + std::string(value);
+  for (const alias& a : switches) {
+    if (spelt == a.name)
+      return std::string(a.short_text);
   }
-  if (midline::find_info_request(static_cast<int>(argv.size()), argv.data()) != first)
-    fail("--help or --version found where it is not the first of them");
+  for (const alias& a : numbers) {
+    if (name == a.name && value.data() != nullptr)
+      return std::string(a.short_text) + std::string(value);
+  }
+  return {};
+}
+
+// Each long option accepted stands for a valid short form and sets what it sets.
+void check_long_options(const planned& line, bool utf8_locale) {
+  for (const plan_step& step : line.steps()) {
+    const std::string_view arg = step.argument == nullptr ? "" : step.argument;
+    if (step.what != kind::set_option || arg.substr(0, 2) != "--")
+      continue;
+    const std::size_t equals = arg.find('=');
+    const std::string_view name =
+        arg.substr(2, equals == std::string_view::npos ? arg.npos : equals - 2);
+    const std::string_view value = equals != std::string_view::npos ? arg.substr(equals + 1)
+                                   : step.value != nullptr          ? std::string_view(step.value)
+                                                                    : std::string_view();
+    std::string short_text = "-" + short_form(name, value);
+    if (short_text == "-")
+      fail("a long option that the usage does not list is accepted");
+    const std::vector<char*> as_short{const_cast<char*>("midline"), short_text.data()};
+    const planned short_line(as_short, utf8_locale);
+    if (short_line.plan.option_error)
+      fail("a long option is accepted with a value its short form refuses");
+    const std::vector<char*> as_long{const_cast<char*>("midline"), const_cast<char*>(step.argument),
+                                     const_cast<char*>(step.value)};
+    const planned long_line(
+        std::vector<char*>(as_long.begin(), as_long.end() - (step.value == nullptr ? 1 : 0)),
+        utf8_locale);
+    for (const run_settings& start : {run_settings{}, start_settings()}) {
+      if (fields_differing(applied(long_line, start), applied(short_line, start)) != 0)
+        fail("a long option sets other values than its short form");
+    }
+  }
 }
 
 std::vector<std::string> split_on_nul(const std::uint8_t* data, std::size_t size) {
@@ -178,7 +277,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const planned line(argv, utf8_locale);
     check_steps(argv, line);
     check_one_by_one(argv, line, utf8_locale);
+    check_long_options(line, utf8_locale);
   }
-  check_info_request(argv);
   return 0;
 }

@@ -19,6 +19,7 @@ struct plan_step {
   };
   kind what = kind::standard_input;
   const char* argument = nullptr; // the argument the step comes from; none at the end
+  const char* value = nullptr;    // the next argument, when an option took it as its value
   setting_change change{};        // for set_option
   bool unreadable = false;        // for file: the check pass found it unreadable and said so
 };
@@ -26,17 +27,21 @@ struct plan_step {
 struct command_plan {
   plan_step* steps = nullptr; // in command-line order
   std::size_t count = 0;
-  bool option_error = false; // some step is a bad option
+  bool option_error = false;              // some step is a bad option
+  info_request info = info_request::none; // the first -h, --help or --version
 };
 
 // How many steps the plan of a command line of `argc` arguments, argument 0
 // included, may take: one per argument after it, and standard input at the end.
 std::size_t plan_room(int argc);
 
-// Reads arguments 1 to argc - 1 into one step each, in order, and adds a
-// standard input step when there are none or the last is an option argument.
-// `room` has space for plan_room(argc) steps; the plan holds them, and they
-// point into `argv`. Bare -u goes back to `utf8_locale`.
+// Reads arguments 1 to argc - 1 into steps, in order: one for each option
+// with the value it took, if any, and one for each operand; -h, --help and
+// --version make none but set `info`, and "--" makes none and turns every
+// argument after it into an operand. Adds a standard input step when there
+// are no arguments or the last was read as an option or "--". `room` has
+// space for plan_room(argc) steps; the plan holds them, and they point into
+// `argv`. Bare -u goes back to `utf8_locale`.
 command_plan read_command_line(int argc, char* const* argv, bool utf8_locale, plan_step* room);
 
 } // namespace midline

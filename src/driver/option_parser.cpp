@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <span>
+#include <string_view>
 
 namespace midline {
 
@@ -53,16 +55,14 @@ void copy_quiet(run_settings& to, const run_settings& from) {
   to.quiet = from.quiet;
 }
 
-} // namespace
-
-bool parse_option(const char* text, bool utf8_locale, setting_change& change) {
+// Reads the short option `letter` followed by `rest` into `change`.
+bool parse_letter(char letter, const char* rest, bool utf8_locale, setting_change& change) {
   change = {};
   const option_settings defaults;
-  const char* const rest = text + 1;
   option_settings& to = change.values.engine;
   std::uint16_t value = 0;
   char digit = 0;
-  switch (text[0]) {
+  switch (letter) {
   case 'l':
     if (!read_value(rest, static_cast<std::uint16_t>(defaults.width), value))
       return false;
@@ -133,6 +133,13 @@ bool parse_option(const char* text, bool utf8_locale, setting_change& change) {
     to.clusters = digit == '1';
     change.set_field = copy_field<&option_settings::clusters>;
     return true;
+  case 'r':
+    if (!read_switch(rest, '0', '1', '0', digit))
+      return false;
+    to.align =
+        digit == '1' ? option_settings::alignment::right : option_settings::alignment::centre;
+    change.set_field = copy_field<&option_settings::align>;
+    return true;
   case 'q':
     if (!read_switch(rest, '0', '1', '0', digit))
       return false;
@@ -146,19 +153,144 @@ bool parse_option(const char* text, bool utf8_locale, setting_change& change) {
   }
 }
 
+// A long option that takes no value: the short option it stands for.
+struct long_switch {
+  const char* name;
+  char letter;
+  const char* rest;
+};
+
+constexpr long_switch long_switches[] = {
+    {"terminal", 't', "1"},
+    {"no-terminal", 't', "0"},
+    {"utf8", 'u', "1"},
+    {"bytes", 'u', "0"},
+    {"locale", 'u', ""},
+    {"wide-ambiguous", 'a', "2"},
+    {"narrow-ambiguous", 'a', "1"},
+    {"escapes", 'e', "1"},
+    {"no-escapes", 'e', "0"},
+    {"clusters", 'g', "1"},
+    {"no-clusters", 'g', "0"},
+    {"quiet", 'q', "1"},
+    {"no-quiet", 'q', "0"},
+};
+
+// A word a long option takes as its value, and the text after the short
+// option's letter that it stands for.
+struct value_word {
+  const char* word;
+  const char* rest;
+};
+
+// A long option that takes a value: a number within `low` to `high` when
+// `numeric`, written after the short option's letter, or one of `words`.
+struct long_valued {
+  const char* name;
+  char letter;
+  bool numeric;
+  std::uint32_t low;
+  std::uint32_t high;
+  std::span<const value_word> words;
+};
+
+constexpr value_word margin_words[] = {{"text", "i"}};
+constexpr value_word count_words[] = {{"all", ""}};
+constexpr value_word block_words[] = {{"none", "0"}, {"paragraph", "1"}, {"range", "2"}};
+constexpr value_word align_words[] = {{"centre", "0"}, {"center", "0"}, {"right", "1"}};
+
+constexpr long_valued long_valued_options[] = {
+    {"width", 'l', true, 0, 32767, {}},        {"margin", 'i', true, 0, 32767, margin_words},
+    {"start", 's', true, 1, 65535, {}},        {"count", 'n', true, 0, 65535, count_words},
+    {"blocks", 'b', false, 0, 0, block_words}, {"align", 'r', false, 0, 0, align_words},
+};
+
+// True when `text` is one or more digits whose value is within `low` to
+// `high`: no sign, no blank, and no wrap.
+bool in_range(const char* text, std::uint32_t low, std::uint32_t high) {
+  if (*text == '\0')
+    return false;
+  std::uint32_t value = 0;
+  for (; *text != '\0'; ++text) {
+    if (*text < '0' || *text > '9')
+      return false;
+    value = value * 10 + static_cast<std::uint32_t>(*text - '0');
+    if (value > high)
+      return false;
+  }
+  return value >= low;
+}
+
+// Reads `value` as the value of `option` into `change`.
+bool parse_value(const long_valued& option, const char* value, bool utf8_locale,
+                 setting_change& change) {
+  for (const value_word& word : option.words) {
+    if (std::strcmp(value, word.word) == 0)
+      return parse_letter(option.letter, word.rest, utf8_locale, change);
+  }
+  return option.numeric && in_range(value, option.low, option.high) &&
+         parse_letter(option.letter, value, utf8_locale, change);
+}
+
+// The long option `name` names exactly, or null.
+template <typename option, std::size_t size>
+const option* find_named(const option (&table)[size], std::string_view name) {
+  for (const option& entry : table) {
+    if (name == entry.name)
+      return &entry;
+  }
+  return nullptr;
+}
+
+// Reads the text of a long option, after its "--": a name, then "=" and a
+// value or none.
+option_reading read_long(const char* text, const char* next, bool utf8_locale) {
+  option_reading reading;
+  const char* const equals = std::strchr(text, '=');
+  const std::string_view name(text, equals == nullptr ? std::strlen(text) : equals - text);
+  if (const long_valued* option = find_named(long_valued_options, name)) {
+    const char* value = equals == nullptr ? next : equals + 1;
+    reading.took_next = equals == nullptr && next != nullptr;
+    if (value != nullptr && parse_value(*option, value, utf8_locale, reading.change))
+      reading.what = option_reading::kind::setting;
+    return reading;
+  }
+  if (equals != nullptr)
+    return reading;
+  if (const long_switch* option = find_named(long_switches, name)) {
+    if (parse_letter(option->letter, option->rest, utf8_locale, reading.change))
+      reading.what = option_reading::kind::setting;
+  } else if (name == "help" || name == "version") {
+    reading.what = option_reading::kind::info;
+    reading.request = name == "help" ? info_request::help : info_request::version;
+  }
+  return reading;
+}
+
+} // namespace
+
+bool parse_option(const char* text, bool utf8_locale, setting_change& change) {
+  return parse_letter(text[0], text + 1, utf8_locale, change);
+}
+
+option_reading read_option(const char* arg, const char* next, bool utf8_locale) {
+  option_reading reading;
+  if (std::strcmp(arg, "--") == 0) {
+    reading.what = option_reading::kind::end_of_options;
+  } else if (arg[1] == '-') {
+    reading = read_long(arg + 2, next, utf8_locale);
+  } else if (std::strcmp(arg, "-h") == 0) {
+    reading.what = option_reading::kind::info;
+    reading.request = info_request::help;
+  } else if (parse_option(arg + 1, utf8_locale, reading.change)) {
+    reading.what = option_reading::kind::setting;
+  }
+  return reading;
+}
+
 void apply_setting(const setting_change& change, run_settings& settings) {
   if (change.set_field != nullptr)
     change.set_field(settings, change.values);
-}
-
-info_request find_info_request(int argc, char* const* argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0)
-      return info_request::help;
-    if (std::strcmp(argv[i], "--version") == 0)
-      return info_request::version;
-  }
-  return info_request::none;
 }
 
 bool is_option_argument(const char* arg) {

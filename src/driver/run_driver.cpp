@@ -60,10 +60,10 @@ void run_program(int argc, char** argv) {
       static_cast<plan_step*>(run_memory(plan_room(argc) * sizeof(plan_step), argc, argv));
   run_streams& streams = *new (run_memory(sizeof(run_streams), argc, argv)) run_streams;
   const char* const name = shown_program_name(argc, argv);
-  if (const info_request request = find_info_request(argc, argv); request != info_request::none)
-    answer_info_request(request, name);
   const bool utf8_locale = locale_names_utf8();
   command_plan plan = read_command_line(argc, argv, utf8_locale, room);
+  if (plan.info != info_request::none)
+    answer_info_request(plan.info, name);
   const bool file_failed = check_plan(plan, name);
   if (plan.option_error)
     end_not_performed(name);

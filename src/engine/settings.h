@@ -27,8 +27,8 @@ struct option_settings {
   // or the whole centred range of an input as one block.
   enum class blocks : std::uint8_t { none, between_blank_lines, whole_range };
   blocks block_mode = blocks::none;
-  // Where the text stands within `width`.
-  enum class alignment : std::uint8_t { centre };
+  // Where the text stands within `width`: centred, or ending at its right edge.
+  enum class alignment : std::uint8_t { centre, right };
   alignment align = alignment::centre;
 };
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# cmake --install lays out bin/midline, share/man/man1/midline.1.gz and
-# share/doc/midline/copyright, the installed binary behaves as the built one,
-# and man finds the page.
+# cmake --install lays out bin/midline, share/man/man1/midline.1.gz,
+# share/doc/midline/copyright and the completion for bash, zsh and fish, the
+# installed binary behaves as the built one, and man finds the page.
 # Usage: install.sh CMAKE BUILD_DIR BUILT_MIDLINE SAMPLE
 set -uo pipefail
 cmake=$1 build_dir=$2 built=$3 sample=$4
@@ -18,6 +18,11 @@ fail() { echo "FAIL: $*"; failed=1; }
 page=$prefix/share/man/man1/midline.1.gz
 [[ -f $page ]] || fail "no share/man/man1/midline.1.gz under the prefix"
 [[ -f $prefix/share/doc/midline/copyright ]] || fail "no share/doc/midline/copyright under the prefix"
+
+for script in bash-completion/completions/midline zsh/vendor-completions/_midline \
+  fish/vendor_completions.d/midline.fish; do
+  [[ -f $prefix/share/$script ]] || fail "no share/$script under the prefix"
+done
 
 "$built" "$sample" >"$prefix/expected"
 [[ -s $prefix/expected ]] || fail "the built midline wrote nothing for $sample"

@@ -31,6 +31,10 @@ doc=$work/root/usr/share/doc/midline
 [[ -x $unpacked ]] || fail "no /usr/bin/midline in the package"
 gzip -t "$work/root/usr/share/man/man1/midline.1.gz" 2>/dev/null ||
   fail "no compressed /usr/share/man/man1/midline.1.gz in the package"
+for script in bash-completion/completions/midline zsh/vendor-completions/_midline \
+  fish/vendor_completions.d/midline.fish; do
+  [[ -f $work/root/usr/share/$script ]] || fail "no /usr/share/$script in the package"
+done
 
 [[ $("$unpacked" --version) == "midline $version" ]] || fail "--version of the unpacked midline"
 cmp <("$built" "$sample") <("$unpacked" "$sample") ||

@@ -40,12 +40,14 @@ public:
     return settings;
   }
 
-  // The arguments of the bad options, in order.
+  // The arguments of the bad options, each with the value it took after a
+  // blank, in order.
   std::vector<std::string> bad_options() const {
     std::vector<std::string> bad;
     for (const plan_step& step : steps()) {
       if (step.what == plan_step::kind::bad_option)
-        bad.emplace_back(step.argument);
+        bad.push_back(step.value == nullptr ? step.argument
+                                            : std::string(step.argument) + " " + step.value);
     }
     return bad;
   }

@@ -91,21 +91,27 @@ INSTANTIATE_TEST_SUITE_P(
                              .status = 254,
                              .stdin_left = typed},
                     cli_case{.name = "every_error_reported_once_in_order",
-                             .argv = {"midline", "-w", "m", "-l7x", "a", "-l70", "n", "-r"},
+                             .argv = {"midline", "-w", "m", "-l7x", "a", "-l70", "n", "-R"},
                              .files = {{"a", hi}},
                              .err = "midline: option error: -w\n"
                                     "midline: can't find m\n"
                                     "midline: option error: -l7x\n"
                                     "midline: can't find n\n"
-                                    "midline: option error: -r\n"
+                                    "midline: option error: -R\n"
                                     "midline: not performed.\n",
                              .status = 254},
-                    cli_case{.name = "double_hyphen_is_an_option_error",
-                             .argv = {"midline", "--", "a"},
-                             .files = {{"a", hi}},
-                             .err = "midline: option error: --\n"
+                    cli_case{.name = "long_option_errors_show_the_value_taken",
+                             .argv = {"midline", "--wdith=70", "--width", "abc", "--start=0",
+                                      "--quiet=1", "--count"},
+                             .in = stdin_pipe(typed),
+                             .err = "midline: option error: --wdith=70\n"
+                                    "midline: option error: --width abc\n"
+                                    "midline: option error: --start=0\n"
+                                    "midline: option error: --quiet=1\n"
+                                    "midline: option error: --count\n"
                                     "midline: not performed.\n",
-                             .status = 254},
+                             .status = 254,
+                             .stdin_left = typed},
                     cli_case{.name = "blank_inside_an_option_is_an_error",
                              .argv = {"midline", "-l 70"},
                              .in = stdin_pipe(typed),
@@ -192,6 +198,21 @@ INSTANTIATE_TEST_SUITE_P(
                              .argv = {"midline", "-n1", "-n"},
                              .in = stdin_file(seven_lines()),
                              .out = lines_centred(1, 7)},
+                    cli_case{.name = "double_hyphen_ends_the_options",
+                             .argv = {"midline", "--", "-l70", "-", "--"},
+                             .files = {{"-l70", "one\n"}, {"--", "two\n"}},
+                             .in = stdin_file(hi),
+                             .out = centred("one") + centred("hi") + centred("two")},
+                    cli_case{.name = "double_hyphen_at_the_end_reads_stdin",
+                             .argv = {"midline", "--width", "70", "--"},
+                             .in = stdin_pipe(hi),
+                             .out = centred("hi", 70),
+                             .stdin_left = ""},
+                    cli_case{.name = "long_option_applies_to_the_inputs_after_it",
+                             .argv = {"midline", "a", "--width=70", "a", "--count", "1", "a"},
+                             .files = {{"a", "one\ntwo\n"}},
+                             .out = centred("one") + centred("two") + centred("one", 70) +
+                                    centred("two", 70) + centred("one", 70) + "two\n"},
                     cli_case{.name = "width_65535_reads_as_minus_one",
                              .argv = {"midline", "-l65535"},
                              .in = stdin_file("  hi\n"),

@@ -29,9 +29,40 @@ TEST_P(info_table, answers_on_standard_output_and_reads_nothing) {
   const outcome r = run(box, {.argv = c.argv, .in = stdin_pipe("typed\n")});
   if (c.help) {
     EXPECT_EQ(r.out.rfind("usage: midline [option | file | -] ...\n", 0), 0u) << r.out;
-    for (const char* mentioned :
-         {"-lN", "-iN", "-ii", "-sN", "-nN", "-x", "--help", "--version", "-t1", "-u1", "-a2",
-          "-e1", "-g1", "-b1", "-q1", "(default 65)", "254", "man midline"})
+    for (const char* mentioned : {"-lN",
+                                  "-iN",
+                                  "-ii",
+                                  "-sN",
+                                  "-nN",
+                                  "-x",
+                                  "--help",
+                                  "--version",
+                                  "-t1",
+                                  "-u1",
+                                  "-a2",
+                                  "-e1",
+                                  "-g1",
+                                  "-b1",
+                                  "-r1",
+                                  "-q1",
+                                  "-h",
+                                  "--width=N",
+                                  "--margin=text",
+                                  "--start=N",
+                                  "--count=all",
+                                  "--no-terminal",
+                                  "--bytes",
+                                  "--locale",
+                                  "--narrow-ambiguous",
+                                  "--no-escapes",
+                                  "--no-clusters",
+                                  "--blocks=range",
+                                  "--align=right",
+                                  "--no-quiet",
+                                  "--",
+                                  "(default 65)",
+                                  "254",
+                                  "man midline"})
       EXPECT_NE(r.out.find(mentioned), std::string::npos) << mentioned;
   } else {
     EXPECT_EQ(r.out, version_line);
@@ -44,6 +75,7 @@ TEST_P(info_table, answers_on_standard_output_and_reads_nothing) {
 INSTANTIATE_TEST_SUITE_P(
     requests, info_table,
     testing::Values(info_case{"help", {"midline", "--help"}, true},
+                    info_case{"h", {"midline", "-h"}, true},
                     info_case{"version", {"midline", "--version"}, false},
                     info_case{"first_of_the_two_wins", {"midline", "--version", "--help"}, false},
                     info_case{"help_first", {"midline", "-l40", "--help", "--version"}, true},
@@ -54,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(info_request, only_the_exact_words_count) {
   sandbox box;
-  for (const char* arg : {"--helpx", "--Version", "---help", "--"}) {
+  for (const char* arg : {"--helpx", "--Version", "---help", "--hel", "--help=1", "-h1", "-H"}) {
     SCOPED_TRACE(arg);
     const outcome r = run(box, {.argv = {"midline", arg}});
     EXPECT_EQ(r.out, "");

@@ -25,16 +25,18 @@ constexpr bool has_text_to_place(std::int32_t lead, std::int32_t extent) {
 
 // The spaces written before every segment of text from `lead` to `extent`,
 // which has text to place: the margin, and the pad that centres the text
-// within `width`. The room (width less margin) and the pad are worked out in
-// signed 16-bit arithmetic, like the options they come from, so that a room
-// that wraps negative leaves the text where it is; text wider than the room
-// gets no pad.
+// within `width` or, aligned right, ends it at `width`. The room (width less
+// margin) and the pad are worked out in signed 16-bit arithmetic, like the
+// options they come from, so that a room that wraps negative leaves the text
+// where it is; text wider than the room gets no pad.
 constexpr std::size_t shift_of(const placement& at, std::int32_t lead, std::int32_t extent) {
   const auto wrap16 = [](std::int32_t v) { return static_cast<std::int16_t>(v); };
   const std::int32_t text_width = extent - lead;
   const std::int16_t room = wrap16(at.width - at.indent);
-  const std::int16_t pad =
-      room < text_width ? std::int16_t{0} : wrap16(wrap16(at.width - text_width) / 2);
+  const std::int16_t spare = wrap16(at.width - text_width);
+  const std::int16_t pad = room < text_width                               ? std::int16_t{0}
+                           : at.align == option_settings::alignment::right ? spare
+                                                                           : wrap16(spare / 2);
   return static_cast<std::size_t>(at.indent > 0 ? at.indent : 0) +
          static_cast<std::size_t>(pad > 0 ? pad : 0);
 }
