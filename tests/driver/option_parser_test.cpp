@@ -30,9 +30,24 @@ struct option_case {
   std::vector<std::string> bad{}; // the bad options, in order
 };
 
+// An argument as a test's name shows it: bytes outside printable ASCII as
+// \xNN, so that what the tests print is always UTF-8.
+void print_argument(const std::string& a, std::ostream* os) {
+  static constexpr char digits[] = "0123456789abcdef";
+  *os << '"';
+  for (const char ch : a) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c >= 0x20 && c < 0x7F)
+      *os << ch;
+    else
+      *os << "\\x" << digits[c >> 4] << digits[c & 0xF];
+  }
+  *os << "\" ";
+}
+
 void PrintTo(const option_case& c, std::ostream* os) {
   for (const auto& a : c.args)
-    *os << '"' << a << "\" ";
+    print_argument(a, os);
 }
 
 class option_table : public testing::TestWithParam<option_case> {};
@@ -150,7 +165,7 @@ struct long_case {
 
 void PrintTo(const long_case& c, std::ostream* os) {
   for (const auto& a : c.long_args)
-    *os << '"' << a << "\" ";
+    print_argument(a, os);
 }
 
 class long_short_table : public testing::TestWithParam<long_case> {};

@@ -58,7 +58,7 @@ TEST_F(memory, ordinary_text_stays_small) {
 TEST_F(memory, lines_of_a_mebibyte_stay_under_4_mb) {
   std::string text;
   for (int i = 0; i < 20; ++i)
-    text += std::string(1024 * 1024 - 1, ' ') + "x\n";
+    text.append(1024 * 1024 - 1, ' ').append("x\n");
   box_.write("f", text);
   long peak_kb = 0;
   const outcome r = measured({"-b2", "f"}, peak_kb);
@@ -66,7 +66,7 @@ TEST_F(memory, lines_of_a_mebibyte_stay_under_4_mb) {
   EXPECT_EQ(r.err, "midline: block too long, centred in parts.\n");
   std::string expected;
   for (int i = 0; i < 20; ++i)
-    expected += std::string(32, ' ') + "x\n";
+    expected.append(32, ' ').append("x\n");
   EXPECT_EQ(r.out, expected);
   EXPECT_LE(peak_kb, 4096);
 }

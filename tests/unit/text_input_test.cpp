@@ -37,15 +37,15 @@ void PrintTo(const text_mode_case& c, std::ostream* os) {
   *os << c.name;
 }
 
-class text_mode : public engine_test, public ::testing::WithParamInterface<text_mode_case> {};
+class text_mode_input : public engine_test, public ::testing::WithParamInterface<text_mode_case> {};
 
-TEST_P(text_mode, delivers_the_bytes_by_the_text_mode_rules) {
+TEST_P(text_mode_input, delivers_the_bytes_by_the_text_mode_rules) {
   feed(GetParam().bytes);
   EXPECT_EQ(drain(input), GetParam().delivered);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    rules, text_mode,
+    rules, text_mode_input,
     ::testing::Values(text_mode_case{"empty", "", ""},
                       text_mode_case{"cr_lf_ends_a_line", "a\r\nb\r\n", "a[\r\n]b[\r\n]"},
                       text_mode_case{"lone_cr_stays", "a\rb", "a\rb[]"},
