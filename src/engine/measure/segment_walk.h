@@ -34,14 +34,21 @@ struct segment_walk {
   bool leading = true;                       // only blanks, tabs and kept escapes so far
   std::int32_t leading_count = 0;            // columns of the leading run, once it ended
   const unsigned char* text_start = nullptr; // where the leading run ended
-  // Past the last tab, kept escape or byte left out: from here on the
-  // segment is written as its bytes stand.
+  // Past the last tab or byte left out, and past a kept escape in the
+  // leading run or after trimmed blanks: from here on the segment is
+  // written as its bytes stand.
   const unsigned char* stands_from = nullptr;
-  std::int32_t trailing_blanks = 0;        // blank columns after the last kept character
-  const unsigned char* kept_end = nullptr; // past the last kept character; the start when none
+  std::int32_t trailing_blanks = 0; // blank columns after the last kept character
+  // Past the last kept character and the kept escapes right after it; the
+  // start when none.
+  const unsigned char* kept_end = nullptr;
+  // Past a kept escape after the leading run that trimmed blanks part from
+  // the kept text before it; null once a kept character follows.
+  const unsigned char* escape_past_kept = nullptr;
   bool visible = false; // holds a printable character, a UTF-8 character or a kept escape
-  // No kept escape, and after the leading run no tab and no byte left out:
-  // past its leading run, the segment is written as its bytes stand.
+  // No kept escape in the leading run or after trimmed blanks, and after the
+  // leading run no tab and no byte left out: past its leading run, the
+  // segment is written as its bytes stand.
   bool as_it_stands = true;
 };
 
@@ -83,6 +90,7 @@ inline void restart_cluster_at(segment_walk& w, unsigned char last) {
 // Takes a kept character that ends at `end` into the trim.
 inline void keep_until(segment_walk& w, const unsigned char* end) {
   w.kept_end = end;
+  w.escape_past_kept = nullptr;
   w.trailing_blanks = 0;
   w.visible = true;
 }
@@ -136,11 +144,29 @@ inline void leave_out(segment_walk& w, const unsigned char* p, std::size_t n) {
 }
 
 // A kept escape of n bytes at `p`: in place, at no width; it neither ends
-// the leading run nor breaks the cluster.
+// the leading run nor breaks the cluster. In the text it stands as written,
+// unless trimmed blanks come between it and the kept text before it: the
+// walk ends that question.
 inline void walk_kept_escape(segment_walk& w, const unsigned char* p, std::size_t n) {
   w.visible = true;
-  w.as_it_stands = false;
-  w.stands_from = p + n;
+  if (w.leading) {
+    w.as_it_stands = false;
+    w.stands_from = p + n;
+  } else if (p == w.kept_end) {
+    w.kept_end = p + n;
+  } else {
+    w.escape_past_kept = p + n;
+  }
+}
+
+// Ends the walk of a segment at `p`: a kept escape that trimmed blanks part
+// from the kept text is written by a walk.
+inline void end_walk(segment_walk& w, const unsigned char* p) {
+  end_leading_run(w, p);
+  if (w.escape_past_kept != nullptr) {
+    w.as_it_stands = false;
+    w.stands_from = std::max(w.stands_from, w.escape_past_kept);
+  }
 }
 
 } // namespace walk_detail
@@ -230,7 +256,7 @@ const unsigned char* walk_segment(const unsigned char* p, const unsigned char* c
       p += n;
     }
   }
-  end_leading_run(w, p);
+  end_walk(w, p);
   return p;
 }
 
