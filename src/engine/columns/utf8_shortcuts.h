@@ -81,14 +81,39 @@ constexpr bool same_rows(const row_table& a, const row_table& b) {
 inline constexpr detail::row_table row_columns = detail::make_row_table(false);
 static_assert(detail::same_rows(row_columns, detail::make_row_table(true)));
 
-// The row of the three-byte character whose first two bytes are `first`
-// and `second`, or shortcut_rows when it lies in none.
-constexpr std::size_t shortcut_row(unsigned char first, unsigned char second) {
+namespace detail {
+constexpr std::size_t row_of_prefix(unsigned char first, unsigned char second) {
   if (first == 0xE3 && second >= 0x80 && second <= 0x83)
     return second - 0x80u;
   if (first == 0xEF && (second == 0xBC || second == 0xBD))
     return 4 + (second - 0xBCu);
   return shortcut_rows;
+}
+
+// The row of each first byte from 0xC0 and continuation byte, both by their
+// low six bits: kana and fullwidth forms mix in a line, and a table reads
+// them without branches.
+struct prefix_rows {
+  std::uint8_t row[64][64];
+};
+
+constexpr prefix_rows make_prefix_rows() {
+  prefix_rows t{};
+  for (unsigned first = 0; first < 64; ++first)
+    for (unsigned second = 0; second < 64; ++second)
+      t.row[first][second] = static_cast<std::uint8_t>(row_of_prefix(
+          static_cast<unsigned char>(0xC0 | first), static_cast<unsigned char>(0x80 | second)));
+  return t;
+}
+} // namespace detail
+
+inline constexpr detail::prefix_rows prefix_rows = detail::make_prefix_rows();
+
+// The row of the three-byte character whose first two bytes are `first`, a
+// first byte, and `second`, or shortcut_rows when it lies in none. A second
+// byte that is no continuation byte may give a row: the caller checks it.
+constexpr std::size_t shortcut_row(unsigned char first, unsigned char second) {
+  return prefix_rows.row[first & 0x3F][second & 0x3F];
 }
 
 // Which bytes of a stretch are continuation bytes and the first bytes of the
