@@ -41,10 +41,31 @@ std::int32_t columns_between(const shortfalls<Mask>& f, std::size_t from, std::s
   return columns;
 }
 
-// Columns of the bytes [a, b) of blanks and printable characters.
+// Columns of the bytes [a, b) of blanks and printable characters. A columns
+// type whose columns depend on more than the bytes' count also tells them,
+// more cheaply, by `holding_all` when [a, b) holds all the line's bytes of
+// other kinds.
 struct byte_columns {
+  static constexpr bool by_count = true;
   std::int32_t operator()(std::size_t a, std::size_t b) const {
     return static_cast<std::int32_t>(b - a) * plain_columns;
+  }
+};
+
+// Columns of the bytes [a, b) of a line's UTF-8 text.
+template <class Mask> struct utf8_columns {
+  static constexpr bool by_count = false;
+  const shortfalls<Mask>& f;
+  std::int32_t operator()(std::size_t a, std::size_t b) const { return columns_between(f, a, b); }
+  // No shortfall lies outside [a, b): none needs a span.
+  std::int32_t holding_all(std::size_t a, std::size_t b) const {
+    std::int32_t columns =
+        static_cast<std::int32_t>(b - a) * plain_columns - count_bits(f.continuations);
+    if (f.wide != 0)
+      columns += count_bits(f.wide);
+    if (f.zero != 0)
+      columns -= count_bits(f.zero);
+    return columns;
   }
 };
 
@@ -166,14 +187,21 @@ void measure_from(std::size_t n, Mask blanks, Mask tabs, Mask backspaces, Mask k
                   Mask white, const Columns& columns, line_measure& m) {
   const std::size_t text_start = std::min(lowest_bit(~white & bits_under<Mask>(n)), n);
   const std::size_t kept = past_highest_bit(kept_bits);
-  const std::int32_t leading = column_over(tabs, 0, text_start, 0, columns);
+  // The leading run is blanks and tabs alone.
+  const std::int32_t leading = column_over(tabs, 0, text_start, 0, byte_columns{});
   const Mask inner_tabs = tabs & bits_under<Mask>(kept) & ~bits_under<Mask>(text_start);
   m.lead = leading;
   tab_record record;
   if (backspaces != 0)
     m.extent = std::max(0, overstruck_column(backspaces, blanks, kept, n));
-  else
+  else if constexpr (Columns::by_count)
     m.extent = kept != 0 ? column_over(inner_tabs, text_start, kept, leading, columns, &record) : 0;
+  else if (kept == 0)
+    m.extent = 0;
+  else // [text_start, kept) holds all but blanks and tabs
+    m.extent = inner_tabs == 0
+                   ? leading + columns.holding_all(text_start, kept)
+                   : column_over(inner_tabs, text_start, kept, leading, columns, &record);
   m.one_segment = true;
   m.tabs_known = record.count <= most_recorded_tabs;
   m.tab_blanks = record.blanks;
@@ -212,8 +240,7 @@ bool measure_by_masks(const line_view& line, const text_mode& mode, std::size_t 
   shortfalls<Mask> f;
   if (!find_shortfalls(line, n, high, mode, f))
     return false;
-  const auto columns = [&f](std::size_t a, std::size_t b) { return columns_between(f, a, b); };
-  measure_from(n, blanks, tabs, backspaces, kept_bits, white, columns, m);
+  measure_from(n, blanks, tabs, backspaces, kept_bits, white, utf8_columns<Mask>{f}, m);
   return true;
 }
 
