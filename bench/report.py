@@ -11,17 +11,17 @@ MEMORY: per kind "kind bytes rss_slice rss_full rss_copy rss_dd" (KB), and a
 import statistics
 import sys
 
-COMMANDS = ["centre", "copy", "tty", "floor", "cat", "awk"]
+COMMANDS = ["centre", "copy", "tty", "floor", "map", "cat", "awk"]
 TARGETS = (
     "targets: mawk/centre >= 8 on prose, peak RSS <= 4096 KB at any size;\n"
     "tty/centre about 1: a terminal on standard input costs nothing"
 )
-# Most centre time over the floor's, wall and CPU alike, for the kinds that have one.
-CENTRE_TARGETS = {"prose": 2.0, "overstrike": 2.5, "crlf": 2.5, "accented": 2.5, "cjk": 4.0}
-COPY_TARGET = 1.1  # -n0 over the floor, every kind
+# Most centre CPU time over the floor's, for the kinds that have one.
+CENTRE_TARGETS = {"prose": 1.5, "crlf": 1.5, "overstrike": 1.8, "accented": 1.8, "cjk": 2.2}
+COPY_TARGET = 1.05  # -n0 over the floor, every kind
 # UTF-8 kinds against prose: (kind, most centre time over prose's centre time)
 UTF8_TARGETS = [("accented", 1.3), ("cjk", 2.0)]
-# Kinds timed on the prose itself with other options.
+# Kinds timed on the prose itself with other options: most CPU time over prose's.
 SAME_TEXT_TARGETS = [("blocks", "-b1", 1.3)]
 
 
@@ -55,33 +55,48 @@ def read_memory(path):
 
 def print_cpu_table(least_cpu):
     print("CPU time (user + sys, least of the rounds), seconds, and its ratios")
-    header = f"{'kind':<10} |{'centre':>8}{'-n0':>8}{'dd':>8} |{'centre/dd':>10}{'-n0/dd':>8}"
+    header = (
+        f"{'kind':<10} |{'centre':>8}{'-n0':>8}{'dd':>8}{'map':>8} |"
+        f"{'centre/dd':>10}{'-n0/dd':>8}{'centre/map':>11}{'-n0/map':>9}"
+    )
     print(header)
     print("-" * len(header))
     for kind, t in least_cpu.items():
         floor = max(t["floor"], 0.001)
+        mapped = max(t["map"], 0.001)
         print(
-            f"{kind:<10} |{t['centre']:>8.3f}{t['copy']:>8.3f}{t['floor']:>8.3f} |"
+            f"{kind:<10} |{t['centre']:>8.3f}{t['copy']:>8.3f}{t['floor']:>8.3f}{t['map']:>8.3f} |"
             f"{t['centre'] / floor:>10.2f}{t['copy'] / floor:>8.2f}"
+            f"{t['centre'] / mapped:>11.2f}{t['copy'] / mapped:>9.2f}"
         )
 
 
-def verdict_line(label, wall, cpu, most):
-    verdict = "PASS" if wall <= most and cpu <= most else "MISS"
-    return f"  {label:<22}{wall:>6.2f}{cpu:>7.2f}   target <= {most:<4g} {verdict}"
+def verdict(ratio, most):
+    return "PASS" if ratio <= most else "MISS"
+
+
+def verdict_line(label, wall, cpu, cpu_map, most):
+    return (
+        f"  {label:<22}{wall:>6.2f}{cpu:>8.2f}{cpu_map:>9.2f}   target <= {most:<5g}"
+        f"{verdict(cpu, most):>6}{verdict(cpu_map, most):>6}"
+    )
 
 
 def print_verdicts(medians, least_cpu):
-    print("Speed targets: time over the floor's (dd bs=128K), wall (median) and CPU (least)")
-    print(f"  {'':<22}{'wall':>6}{'CPU':>7}")
+    print("Speed targets: time over a floor's, judged on CPU time (least of the rounds),")
+    print("against dd bs=128K and against map copy; the wall ratio (medians) is shown")
+    print(f"  {'':<22}{'wall/dd':>6}{'CPU/dd':>8}{'CPU/map':>9}{'':>20}{'dd':>6}{'map':>6}")
+
+    def ratios(kind, command):
+        wall = medians[kind][command] / medians[kind]["floor"]
+        cpu = least_cpu[kind][command] / max(least_cpu[kind]["floor"], 0.001)
+        cpu_map = least_cpu[kind][command] / max(least_cpu[kind]["map"], 0.001)
+        return wall, cpu, cpu_map
+
     for kind, most in CENTRE_TARGETS.items():
-        wall = medians[kind]["centre"] / medians[kind]["floor"]
-        cpu = least_cpu[kind]["centre"] / max(least_cpu[kind]["floor"], 0.001)
-        print(verdict_line(f"centre {kind}", wall, cpu, most))
+        print(verdict_line(f"centre {kind}", *ratios(kind, "centre"), most))
     for kind in medians:
-        wall = medians[kind]["copy"] / medians[kind]["floor"]
-        cpu = least_cpu[kind]["copy"] / max(least_cpu[kind]["floor"], 0.001)
-        print(verdict_line(f"-n0 {kind}", wall, cpu, COPY_TARGET))
+        print(verdict_line(f"-n0 {kind}", *ratios(kind, "copy"), COPY_TARGET))
 
 
 def main():
@@ -91,14 +106,14 @@ def main():
     slice_mb = int(slice_bytes) / 1e6
 
     header = (
-        f"{'kind':<10} {'MB':>5} |{'centre':>8}{'-n0':>8}{'tty':>8}{'dd':>8}{'cat':>8}{'mawk':>8} |"
+        f"{'kind':<10} {'MB':>5} |{'centre':>8}{'-n0':>8}{'tty':>8}{'dd':>8}{'map':>8}{'cat':>8}{'mawk':>8} |"
         f"{'centre/dd':>10}{'-n0/dd':>8}{'tty/centre':>11}{'mawk/centre':>12} |"
         f"{f'RSS {slice_mb:g}MB':>10}{'RSS full':>9}{'-n0 full':>9}"
     )
     print(f"midline benchmark: median of {rounds} interleaved rounds; stdin and sink regular files")
     print(f"load average {load_before} before timing, {load_after} after")
     print()
-    print(f"{'':<17}|{'MB/s of input':^48} |{'ratio of wall times':^41} |{'peak RSS, KB':^28}")
+    print(f"{'':<17}|{'MB/s of input':^56} |{'ratio of wall times':^41} |{'peak RSS, KB':^28}")
     print(header)
     print("-" * len(header))
     for kind, t in medians.items():
@@ -114,11 +129,12 @@ def main():
         )
     if whole:
         nbytes, rss = whole
-        print(f"{'byte kinds':<10} {nbytes / 1e6:>5.1f} |{'':>48} |{'':>41} |{'':>10}{rss:>9}")
+        print(f"{'byte kinds':<10} {nbytes / 1e6:>5.1f} |{'':>56} |{'':>41} |{'':>10}{rss:>9}")
     print()
     dd_rss = max(v[4] for v in per_kind.values())
     print(f"dd's own peak RSS, for scale: {dd_rss} KB. -n0 copies without centring;")
-    print("dd bs=128K is the floor; cat may copy inside the kernel and is shown for reference.")
+    print("dd bs=128K is the floor; map is map_copy, the floor of a filter that maps its")
+    print("input; cat may copy inside the kernel and is shown for reference.")
     print("tty: midline FILE >SINK with a terminal on standard input (through script,")
     print("whose own time, that of script -c true, is taken off), as typed at a shell.")
     print(TARGETS)
@@ -130,14 +146,15 @@ def main():
     print("UTF-8 kinds against prose: centre time over prose's centre time, inputs of one size")
     for kind, most in UTF8_TARGETS:
         ratio = medians[kind]["centre"] / medians["prose"]["centre"]
-        verdict = "PASS" if ratio <= most else "MISS"
-        print(f"  {kind + '/prose':<16}{ratio:>6.2f}   target <= {most:<4g} {verdict}")
+        print(f"  {kind + '/prose':<16}{ratio:>6.2f}   target <= {most:<4g} {verdict(ratio, most)}")
     print()
-    print("The same prose with other options: centre time over prose's centre time")
+    print("The same prose with other options: centre CPU time over prose's (least of the rounds)")
     for kind, options, most in SAME_TEXT_TARGETS:
-        ratio = medians[kind]["centre"] / medians["prose"]["centre"]
-        verdict = "PASS" if ratio <= most else "MISS"
-        print(f"  {kind + ' (' + options + ')':<16}{ratio:>6.2f}   target <= {most:<4g} {verdict}")
+        ratio = least_cpu[kind]["centre"] / least_cpu["prose"]["centre"]
+        print(
+            f"  {kind + ' (' + options + ')':<16}{ratio:>6.2f}   target <= {most:<4g} "
+            f"{verdict(ratio, most)}"
+        )
 
 
 if __name__ == "__main__":

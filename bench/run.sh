@@ -47,7 +47,7 @@ time_bin=/usr/bin/time
 # shellcheck disable=SC2016 # awk's own $0, not the shell's
 awk_prog='{ sub(/^[ \t]+/, ""); sub(/[ \t]+$/, ""); n = int((65 - length) / 2); printf "%*s%s\n", (n > 0 ? n : 0), "", $0 }'
 
-for tool in python3 dd sha256sum script "$awk_bin" "$time_bin"; do
+for tool in python3 dd sha256sum script c++ "$awk_bin" "$time_bin"; do
   command -v "$tool" >/dev/null || { echo "run.sh: $tool is needed" >&2; exit 2; }
 done
 
@@ -62,6 +62,8 @@ binary=$(cd "$(dirname "$binary")" && pwd)/$(basename "$binary")
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/midline-bench.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 sink=$tmp/sink
+map_copy=$tmp/map_copy
+c++ -O2 -o "$map_copy" "$bench_dir/map_copy.cpp"
 
 echo "generating ${#kinds[@]} x $kind_mb MB in $tmp..." >&2
 python3 "$bench_dir/gen_corpus.py" "$tmp" "$kind_mb"
@@ -86,9 +88,11 @@ run_tty() { script -qec "'$binary' ${opts[*]} '$in' >'$sink' 2>/dev/null" /dev/n
 # What script itself costs, taken off the tty times.
 run_script() { script -qec true /dev/null </dev/null >/dev/null; }
 run_floor() { dd bs=128K status=none; }
+# The floor of a filter that maps its input file: no read copy.
+run_map() { "$map_copy"; }
 run_cat() { cat; }
 run_awk() { "$awk_bin" "$awk_prog"; }
-commands=(centre copy tty script floor cat awk)
+commands=(centre copy tty script floor map cat awk)
 
 sha_of() { sha256sum "$1" | cut -d' ' -f1; }
 
@@ -110,7 +114,7 @@ for k in "${kinds[@]}"; do
   fresh[copy/$k]=$(sha_of "$sink")
   run_tty
   [[ $(sha_of "$sink") == "${fresh[centre/$k]}" ]] || tty_differs+=" $k"
-  for c in floor cat awk; do "run_$c" <"$in" >"$sink"; done
+  for c in floor map cat awk; do "run_$c" <"$in" >"$sink"; done
 done
 
 write_checksums() {
