@@ -8,6 +8,7 @@
 
 #include "engine/columns/column_model.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -228,34 +229,38 @@ inline line_mask bits_below(std::size_t to) {
   return to >= classified_bytes ? ~line_mask{0} : (line_mask{1} << to) - 1;
 }
 
+// The bit scans below choose without branches: a line's bits fall in its
+// first stretch or its second as its length goes, which no branch guesses.
+
 // Index of the lowest bit set; a mask without any gives classified_bytes.
 inline std::size_t lowest_bit(line_mask m) {
   const auto low = static_cast<std::uint64_t>(m);
   const auto high = static_cast<std::uint64_t>(m >> stretch);
-  if (low != 0)
-    return static_cast<std::size_t>(__builtin_ctzll(low));
-  return high != 0 ? stretch + static_cast<std::size_t>(__builtin_ctzll(high)) : classified_bytes;
+  const auto in_low = static_cast<std::size_t>(std::countr_zero(low));
+  return in_low + (low == 0 ? static_cast<std::size_t>(std::countr_zero(high)) : 0);
 }
 
 // Index past the highest bit set; 0 for a mask without any.
 inline std::size_t past_highest_bit(line_mask m) {
   const auto low = static_cast<std::uint64_t>(m);
   const auto high = static_cast<std::uint64_t>(m >> stretch);
-  if (high != 0)
-    return classified_bytes - static_cast<std::size_t>(__builtin_clzll(high));
-  return low != 0 ? stretch - static_cast<std::size_t>(__builtin_clzll(low)) : 0;
+  const auto past_high = stretch - static_cast<std::size_t>(std::countl_zero(high));
+  const auto past_low = stretch - static_cast<std::size_t>(std::countl_zero(low));
+  return high != 0 ? stretch + past_high : past_low;
 }
 
 inline std::uint64_t bits_below_in_stretch(std::size_t to) {
   return to >= stretch ? ~std::uint64_t{0} : (std::uint64_t{1} << to) - 1;
 }
 
+// Index of the lowest bit set; stretch for none.
 inline std::size_t lowest_bit(std::uint64_t m) {
-  return m != 0 ? static_cast<std::size_t>(__builtin_ctzll(m)) : stretch;
+  return static_cast<std::size_t>(std::countr_zero(m));
 }
 
+// Index past the highest bit set; 0 for none.
 inline std::size_t past_highest_bit(std::uint64_t m) {
-  return m != 0 ? stretch - static_cast<std::size_t>(__builtin_clzll(m)) : 0;
+  return stretch - static_cast<std::size_t>(std::countl_zero(m));
 }
 
 inline int count_bits(std::uint64_t m) {
@@ -344,17 +349,48 @@ inline std::size_t classify_line_start_narrow(const unsigned char* p, stretch_cl
   return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(m)));
 }
 
+// The bytes that the wide classification compares with, each repeated over
+// a vector. Read from memory, they cost no instructions to build at each
+// call.
+struct alignas(32) wide_splats {
+  unsigned char blank[32], span[32], tab[32], backspace[32], line_feed[32], form_feed[32],
+      ctrl_z[32];
+};
+
+constexpr wide_splats make_wide_splats() {
+  wide_splats s{};
+  for (std::size_t i = 0; i < 32; ++i) {
+    s.blank[i] = midline::blank;
+    s.span[i] = last_printable - midline::blank;
+    s.tab[i] = midline::tab;
+    s.backspace[i] = midline::backspace;
+    s.line_feed[i] = midline::line_feed;
+    s.form_feed[i] = midline::form_feed;
+    s.ctrl_z[i] = midline::ctrl_z;
+  }
+  return s;
+}
+
+inline constexpr wide_splats splats = make_wide_splats();
+
+[[gnu::target("avx2")]] inline __m256i splat_of(const unsigned char (&bytes)[32]) {
+  const unsigned char* at = bytes;
+  // Hidden from the compiler, which would build the known bytes again.
+  asm("" : "+r"(at));
+  return _mm256_load_si256(reinterpret_cast<const __m256i*>(at));
+}
+
 // With AVX2, out of line: code that calls it stays free of AVX2, whose
 // mixing with SSE code costs more than the wider vectors save.
-[[gnu::target("avx2"), gnu::noinline]] inline std::size_t
-classify_line_start_wide(const unsigned char* p, stretch_classes* k) {
-  const __m256i low = _mm256_set1_epi8(static_cast<char>(blank));
-  const __m256i span = _mm256_set1_epi8(static_cast<char>(last_printable - blank));
-  const __m256i tabs = _mm256_set1_epi8(static_cast<char>(tab));
-  const __m256i backspaces = _mm256_set1_epi8(static_cast<char>(backspace));
-  const __m256i lf = _mm256_set1_epi8(static_cast<char>(line_feed));
-  const __m256i ff = _mm256_set1_epi8(static_cast<char>(form_feed));
-  const __m256i z = _mm256_set1_epi8(static_cast<char>(ctrl_z));
+[[gnu::target("avx2")]] inline std::size_t classify_line_start_wide(const unsigned char* p,
+                                                                    stretch_classes* k) {
+  const __m256i low = splat_of(splats.blank);
+  const __m256i span = splat_of(splats.span);
+  const __m256i tabs = splat_of(splats.tab);
+  const __m256i backspaces = splat_of(splats.backspace);
+  const __m256i lf = splat_of(splats.line_feed);
+  const __m256i ff = splat_of(splats.form_feed);
+  const __m256i z = splat_of(splats.ctrl_z);
   for (std::size_t i = 0; i < classified_bytes; i += 32) {
     const __m256i chunk = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
     const __m256i shifted = _mm256_sub_epi8(chunk, low);
