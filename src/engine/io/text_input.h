@@ -20,8 +20,8 @@ inline constexpr std::size_t read_size = 128 * 1024;
 inline constexpr std::size_t input_capacity = line_byte_limit + 2 + read_size;
 
 // Bytes that may be read past a line, so that its runs of text are copied in
-// strokes of fixed size.
-inline constexpr std::size_t readable_past_line = 16;
+// strokes of fixed size: a short run in one, whatever its length.
+inline constexpr std::size_t readable_past_line = 64;
 
 // One line as it stands in the buffer: valid until the input is read again.
 // Its bytes may be read up to readable_past_line bytes past `next`.

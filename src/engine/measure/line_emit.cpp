@@ -59,12 +59,17 @@ void put_line_end(const line_view& line, output_stream& out) {
     put_bytes(out, line.end, n);
 }
 
-// Copies the n bytes at `from`, which may be read in strokes of 16 past
-// them, to `to`; returns past them.
+// The bytes that copy_run copies at a stroke.
+constexpr std::size_t copy_stroke = readable_past_line;
+
+// Copies the n bytes at `from`, which may be read in strokes of copy_stroke
+// past them, to `to`, where as many may be written past them; returns past
+// them. A run of up to a stroke, as most are, takes one, with no loop to
+// guess at.
 unsigned char* copy_run(unsigned char* to, const unsigned char* from, std::size_t n) {
-  constexpr std::size_t stroke = 16;
-  for (std::size_t i = 0; i < n; i += stroke)
-    std::memcpy(to + i, from + i, stroke);
+  std::memcpy(to, from, copy_stroke);
+  for (std::size_t i = copy_stroke; i < n; i += copy_stroke)
+    std::memcpy(to + i, from + i, copy_stroke);
   return to + n;
 }
 
@@ -82,8 +87,10 @@ bool emit_known_text(const line_view& line, const line_measure& m, std::int32_t 
   const std::size_t blanks = shift + static_cast<std::size_t>(m.lead - lead);
   if (blanks > most_stroke_blanks || m.kept - m.text_start > most_known_text)
     return false;
-  // Each tab of the text may become tab_width blanks.
-  unsigned char* to = output_room(out, most_stroke_blanks + tab_width * most_known_text + 2);
+  // Each tab of the text may become tab_width blanks, and a stroke of the
+  // last run may pass its end.
+  unsigned char* to =
+      output_room(out, most_stroke_blanks + tab_width * most_known_text + copy_stroke + 2);
   if (to == nullptr)
     return false;
   std::memset(to, ' ', most_stroke_blanks);
