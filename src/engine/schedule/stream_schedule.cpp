@@ -9,6 +9,17 @@
 #include <cstdint>
 #include <cstring>
 
+// A centring loop has the functions it calls made part of it, so that a
+// line's records stay in registers. With GCC on x86-64 it is built twice,
+// for processors of x86-64-v3 (AVX2, BMI, LZCNT, POPCNT) and for any, and
+// the first runs where the processor has them: the classification is then
+// made in line, and bits are counted and scanned by single instructions.
+#if defined(__x86_64__) && !defined(__clang__)
+#define MIDLINE_CENTRING_LOOP [[gnu::flatten, gnu::target_clones("arch=x86-64-v3", "default")]]
+#else
+#define MIDLINE_CENTRING_LOOP [[gnu::flatten]]
+#endif
+
 namespace midline {
 
 namespace {
@@ -129,7 +140,7 @@ std::uint64_t line_limit_of(const option_settings& settings) {
 
 // Centres up to line_count print lines, each as it comes. False when the
 // input (or the output) ended first.
-[[gnu::flatten]] bool centre_lines(schedule& s) {
+MIDLINE_CENTRING_LOOP bool centre_lines(schedule& s) {
   const std::uint64_t limit = line_limit_of(s.settings);
   line_view line;
   line_measure m;
@@ -172,7 +183,7 @@ void hold_in_block(schedule& s, block_store& block, const line_view& line, const
 // a form feed, before a line too long to hold, when the next line would take
 // it past its limits, and at the end of the range or the input. False when
 // the input (or the output) ended first.
-bool centre_blocks(schedule& s, block_store& block) {
+MIDLINE_CENTRING_LOOP bool centre_blocks(schedule& s, block_store& block) {
   const std::uint64_t limit = line_limit_of(s.settings);
   const bool between_blank_lines =
       s.settings.block_mode == option_settings::blocks::between_blank_lines;
