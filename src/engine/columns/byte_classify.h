@@ -380,8 +380,7 @@ inline constexpr wide_splats splats = make_wide_splats();
   return _mm256_load_si256(reinterpret_cast<const __m256i*>(at));
 }
 
-// With AVX2, out of line: code that calls it stays free of AVX2, whose
-// mixing with SSE code costs more than the wider vectors save.
+// With AVX2: made part of a caller built for AVX2 too, called by any other.
 [[gnu::target("avx2")]] inline std::size_t classify_line_start_wide(const unsigned char* p,
                                                                     stretch_classes* k) {
   const __m256i low = splat_of(splats.blank);
