@@ -380,30 +380,44 @@ inline constexpr wide_splats splats = make_wide_splats();
   return _mm256_load_si256(reinterpret_cast<const __m256i*>(at));
 }
 
+// The compared bytes in vectors, once read.
+struct wide_compared {
+  __m256i low, span, tabs, backspaces, lf, ff, z;
+};
+
+// The classes of the 32 bytes at `p`.
+[[gnu::target("avx2")]] inline stretch_classes classify_wide_chunk(const unsigned char* p,
+                                                                   const wide_compared& c) {
+  const __m256i chunk = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  const __m256i shifted = _mm256_sub_epi8(chunk, c.low);
+  const __m256i ends = _mm256_or_si256(
+      _mm256_or_si256(_mm256_cmpeq_epi8(chunk, c.lf), _mm256_cmpeq_epi8(chunk, c.ff)),
+      _mm256_cmpeq_epi8(chunk, c.z));
+  return {wide_bits(_mm256_cmpeq_epi8(_mm256_min_epu8(shifted, c.span), shifted)),
+          wide_bits(_mm256_cmpeq_epi8(chunk, c.low)),
+          wide_bits(_mm256_cmpeq_epi8(chunk, c.tabs)),
+          wide_bits(_mm256_cmpeq_epi8(chunk, c.backspaces)),
+          wide_bits(ends),
+          wide_bits(chunk)};
+}
+
 // With AVX2: made part of a caller built for AVX2 too, called by any other.
 [[gnu::target("avx2")]] inline std::size_t classify_line_start_wide(const unsigned char* p,
                                                                     stretch_classes* k) {
-  const __m256i low = splat_of(splats.blank);
-  const __m256i span = splat_of(splats.span);
-  const __m256i tabs = splat_of(splats.tab);
-  const __m256i backspaces = splat_of(splats.backspace);
-  const __m256i lf = splat_of(splats.line_feed);
-  const __m256i ff = splat_of(splats.form_feed);
-  const __m256i z = splat_of(splats.ctrl_z);
-  for (std::size_t i = 0; i < classified_bytes; i += 32) {
-    const __m256i chunk = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
-    const __m256i shifted = _mm256_sub_epi8(chunk, low);
-    const stretch_classes c{wide_bits(_mm256_cmpeq_epi8(_mm256_min_epu8(shifted, span), shifted)),
-                            wide_bits(_mm256_cmpeq_epi8(chunk, low)),
-                            wide_bits(_mm256_cmpeq_epi8(chunk, tabs)),
-                            wide_bits(_mm256_cmpeq_epi8(chunk, backspaces)),
-                            wide_bits(_mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(chunk, lf),
-                                                                      _mm256_cmpeq_epi8(chunk, ff)),
-                                                      _mm256_cmpeq_epi8(chunk, z))),
-                            wide_bits(chunk)};
-    put_chunk_classes(k, i, c);
-    if (c.ends != 0)
-      return i + static_cast<std::size_t>(__builtin_ctzll(c.ends));
+  const wide_compared c{splat_of(splats.blank),     splat_of(splats.span),
+                        splat_of(splats.tab),       splat_of(splats.backspace),
+                        splat_of(splats.line_feed), splat_of(splats.form_feed),
+                        splat_of(splats.ctrl_z)};
+  // A stretch is classified whole before its line ends are looked for: most
+  // lines end in the first, and no branch guesses in which half.
+  for (std::size_t i = 0; i < classified_bytes; i += stretch) {
+    const stretch_classes a = classify_wide_chunk(p + i, c);
+    const stretch_classes b = classify_wide_chunk(p + i + 32, c);
+    stretch_classes& s = k[i / stretch];
+    s = {a.plain | b.plain << 32,           a.blanks | b.blanks << 32, a.tabs | b.tabs << 32,
+         a.backspaces | b.backspaces << 32, a.ends | b.ends << 32,     a.high | b.high << 32};
+    if (s.ends != 0)
+      return i + static_cast<std::size_t>(__builtin_ctzll(s.ends));
   }
   return classified_bytes;
 }
@@ -412,10 +426,10 @@ inline constexpr wide_splats splats = make_wide_splats();
 } // namespace detail
 
 // Classifies the bytes at `p` into the classes of two stretches `k`, from
-// the first on, a chunk at a time, up to the chunk that holds the first LF,
-// FF or Ctrl-Z, whose index it returns; classified_bytes when the first
-// classified_bytes hold none. The classes of the bytes past that chunk are
-// left as they were. All classified_bytes bytes at `p` must be readable.
+// the first on, up to the first LF, FF or Ctrl-Z, whose index it returns;
+// classified_bytes when the first classified_bytes hold none. The classes of
+// the bytes past it are not to be relied on: some may be left as they were.
+// All classified_bytes bytes at `p` must be readable.
 inline std::size_t classify_line_start(const unsigned char* p, vector_width w, stretch_classes* k) {
 #if defined(__SSE2__)
   if (w == vector_width::wide)
