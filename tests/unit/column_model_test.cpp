@@ -103,17 +103,23 @@ TEST(byte_classification, vectors_agree_with_the_byte_loop) {
   if (processor_has_avx2())
     widths.push_back(vector_width::wide);
   for (int round = 0; round < 20000; ++round) {
-    // Mostly plain, so that runs cross many vectors before they stop.
+    // Mostly plain, or mostly blanks, so that runs cross many vectors before
+    // they stop.
     const auto n = std::uniform_int_distribution<std::size_t>(0, 100)(draw);
+    const char filler = round % 2 == 0 ? 'a' : ' ';
     std::string bytes;
     for (std::size_t i = 0; i < n; ++i)
       bytes +=
           std::uniform_int_distribution<int>(0, 30)(draw) != 0
-              ? 'a'
+              ? filler
               : alphabet[std::uniform_int_distribution<std::size_t>(0, alphabet.size() - 1)(draw)];
-    const auto* const p = reinterpret_cast<const unsigned char*>(bytes.data());
+    // Vectors may read past the bytes, as past a line; what lies there counts for nothing.
+    const std::string storage = bytes + std::string(readable_past_line, ' ');
+    const auto* const p = reinterpret_cast<const unsigned char*>(storage.data());
     for (const vector_width w : widths) {
       ASSERT_EQ(plain_prefix(p, n, w), plain_prefix(p, n, vector_width::none))
+          << testing::PrintToString(bytes);
+      ASSERT_EQ(blank_prefix(p, n, w), blank_prefix(p, n, vector_width::none))
           << testing::PrintToString(bytes);
       for (const bool track_plain : {false, true}) {
         const line_scan by_vectors = scan_line(p, n, w, track_plain);

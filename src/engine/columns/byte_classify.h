@@ -8,6 +8,7 @@
 
 #include "engine/columns/column_model.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -66,12 +67,20 @@ inline unsigned line_ends(__m128i chunk) {
   return static_cast<unsigned>(_mm_movemask_epi8(hit));
 }
 
-template <class Bits>
-std::size_t first_narrow(const unsigned char* p, std::size_t& i, std::size_t n, Bits bits) {
-  for (; i + 16 <= n; i += 16) {
+// Bit i set when byte i of the 16 is not a blank.
+inline unsigned outside_blanks(__m128i chunk) {
+  return ~static_cast<unsigned>(
+             _mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(static_cast<char>(blank))))) &
+         0xFFFFu;
+}
+
+// Index of the first byte of [p, p + n) that `bits` marks, or n: read in
+// whole vectors, up to 15 bytes past p + n.
+template <class Bits> std::size_t first_marked(const unsigned char* p, std::size_t n, Bits bits) {
+  for (std::size_t i = 0; i < n; i += 16) {
     const unsigned hit = bits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)));
     if (hit != 0)
-      return i + static_cast<std::size_t>(__builtin_ctz(hit));
+      return std::min(i + static_cast<std::size_t>(__builtin_ctz(hit)), n);
   }
   return n;
 }
@@ -81,20 +90,33 @@ std::size_t first_narrow(const unsigned char* p, std::size_t& i, std::size_t n, 
 } // namespace detail
 
 // Length of the run at the start of [p, p + n) made only of blanks and
-// printable characters.
+// printable characters. With vectors it reads up to 15 bytes past p + n,
+// which must be readable, as readable_past_line bytes past a line are.
 // Runs inside a line are short: the narrow vectors, inline, serve them best,
 // and the wide ones serve as narrow ones here.
 inline std::size_t plain_prefix(const unsigned char* p, std::size_t n, vector_width w) {
 #if defined(__SSE2__)
-  if (w != vector_width::none) {
-    std::size_t at = 0;
-    const std::size_t found = detail::first_narrow(p, at, n, detail::outside_plain);
-    return found != n ? found : detail::plain_prefix_bytes(p, at, n);
-  }
+  if (w != vector_width::none)
+    return detail::first_marked(p, n, detail::outside_plain);
 #else
   (void)w;
 #endif
   return detail::plain_prefix_bytes(p, 0, n);
+}
+
+// Length of the run of blanks at the start of [p, p + n). With vectors it
+// reads as plain_prefix does.
+inline std::size_t blank_prefix(const unsigned char* p, std::size_t n, vector_width w) {
+#if defined(__SSE2__)
+  if (w != vector_width::none)
+    return detail::first_marked(p, n, detail::outside_blanks);
+#else
+  (void)w;
+#endif
+  std::size_t i = 0;
+  while (i < n && p[i] == blank)
+    ++i;
+  return i;
 }
 
 // Where a line finder's look over [p, p + n) stops: at the first LF, FF or
@@ -440,14 +462,6 @@ inline std::size_t classify_line_start(const unsigned char* p, vector_width w, s
   (void)w;
 #endif
   return detail::classify_line_start_bytes(p, k);
-}
-
-// Length of the run of blanks at the start of [p, p + n).
-inline std::size_t blank_prefix(const unsigned char* p, std::size_t n) {
-  std::size_t i = 0;
-  while (i < n && p[i] == blank)
-    ++i;
-  return i;
 }
 
 } // namespace midline

@@ -189,7 +189,7 @@ const unsigned char* walk_segment(const unsigned char* p, const unsigned char* c
     if (c == carriage_return)
       break;
     if (c == blank && w.leading) {
-      const std::size_t n = blank_prefix(p, static_cast<std::size_t>(end - p));
+      const std::size_t n = blank_prefix(p, static_cast<std::size_t>(end - p), vectors);
       advance_plain(w.columns, n);
       if (mode.clusters)
         restart_cluster_at(w, blank);
