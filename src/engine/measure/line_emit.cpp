@@ -12,10 +12,12 @@ namespace {
 // Writes the units of the segment at `p` up to `stop`, whose kept characters
 // end at `kept_end`: those before it, with `lead` leading blank columns
 // passed over, and the kept escapes after it. Neighbouring text goes out as
-// one run.
-void emit_units(const unsigned char* p, const unsigned char* stop, const line_view& line,
-                const text_mode& mode, vector_width vectors, const unsigned char* kept_end,
-                std::int32_t lead, output_stream& out) {
+// one run. Out of line, so that the loop that writes most lines keeps its
+// registers.
+[[gnu::noinline]] void emit_units(const unsigned char* p, const unsigned char* stop,
+                                  const line_view& line, const text_mode& mode,
+                                  vector_width vectors, const unsigned char* kept_end,
+                                  std::int32_t lead, output_stream& out) {
   std::int32_t skip = lead;
   const unsigned char* run = p; // text not yet written, up to `run_end`
   const unsigned char* run_end = p;
@@ -146,14 +148,11 @@ void emit_one_segment(const line_view& line, const line_measure& m, const text_m
   put_line_end(line, out);
 }
 
-} // namespace
-
-void emit_line(const line_view& line, const line_measure& m, const text_mode& mode,
-               vector_width vectors, std::int32_t lead, std::size_t shift, output_stream& out) {
-  if (m.one_segment) {
-    emit_one_segment(line, m, mode, vectors, lead, shift, out);
-    return;
-  }
+// Writes a line of segments overprinted through CR, each walked to learn
+// its trim and again to be written. Out of line as emit_units is.
+[[gnu::noinline]] void emit_segments(const line_view& line, const text_mode& mode,
+                                     vector_width vectors, std::int32_t lead, std::size_t shift,
+                                     output_stream& out) {
   const auto silent = [](unit_kind, const unsigned char*, std::size_t, std::int32_t) {};
   for (const unsigned char* p = line.begin;;) {
     // Where the segment's trim begins is known once it was walked to its end.
@@ -169,6 +168,16 @@ void emit_line(const line_view& line, const line_measure& m, const text_mode& mo
     put_byte(out, carriage_return);
     p = stop + 1;
   }
+}
+
+} // namespace
+
+void emit_line(const line_view& line, const line_measure& m, const text_mode& mode,
+               vector_width vectors, std::int32_t lead, std::size_t shift, output_stream& out) {
+  if (m.one_segment)
+    emit_one_segment(line, m, mode, vectors, lead, shift, out);
+  else
+    emit_segments(line, mode, vectors, lead, shift, out);
 }
 
 } // namespace midline

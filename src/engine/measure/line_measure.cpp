@@ -263,12 +263,11 @@ bool measure_by_classes(const line_view& line, const text_mode& mode, line_measu
       join_stretches(low.high, high.high), m);
 }
 
-} // namespace
-
-void measure_line(const line_view& line, const text_mode& mode, vector_width vectors,
-                  const warning_sink& warnings, line_measure& m) {
-  if (measure_by_classes(line, mode, m))
-    return;
+// The walk over every segment, for the lines the fast branch leaves. Out of
+// line, so that the loop that measures most lines keeps its registers.
+[[gnu::noinline]] void measure_by_walk(const line_view& line, const text_mode& mode,
+                                       vector_width vectors, const warning_sink& warnings,
+                                       line_measure& m) {
   m.lead = INT32_MAX;
   m.extent = 0;
   m.visible = false;
@@ -298,6 +297,14 @@ void measure_line(const line_view& line, const text_mode& mode, vector_width vec
     }
     p = stop + 1; // past the CR: the next segment overprints this one
   }
+}
+
+} // namespace
+
+void measure_line(const line_view& line, const text_mode& mode, vector_width vectors,
+                  const warning_sink& warnings, line_measure& m) {
+  if (!measure_by_classes(line, mode, m))
+    measure_by_walk(line, mode, vectors, warnings, m);
 }
 
 } // namespace midline
