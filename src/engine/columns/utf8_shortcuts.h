@@ -3,6 +3,7 @@
 // checked against the width table when the program is built.
 #pragma once
 
+#include "engine/columns/byte_classify.h"
 #include "engine/columns/column_model.h"
 #include "engine/columns/unicode_properties.h"
 
@@ -10,7 +11,7 @@
 #include <cstdint>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace midline {
@@ -124,10 +125,44 @@ struct utf8_stretch_classes {
   std::uint64_t ideograph_leads = 0;
 };
 
-// Classifies the `stretch` bytes at `p`, all of which must be readable.
-inline utf8_stretch_classes classify_utf8_stretch(const unsigned char* p) {
+#if defined(__SSE2__)
+namespace detail {
+[[gnu::target("avx2")]] inline std::uint64_t wide_utf8_bits(__m256i m) {
+  return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(m)));
+}
+
+// Bytes from `from` to `to`, by signed compares: the high bytes are
+// negative, in their order.
+[[gnu::target("avx2")]] inline std::uint64_t wide_bytes_between(__m256i chunk, unsigned from,
+                                                                unsigned to) {
+  return wide_utf8_bits(
+      _mm256_and_si256(_mm256_cmpgt_epi8(chunk, _mm256_set1_epi8(static_cast<char>(from - 1))),
+                       _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(to + 1)), chunk)));
+}
+
+// With AVX2: made part of a caller built for AVX2 too, called by any other.
+[[gnu::target("avx2")]] inline utf8_stretch_classes
+classify_utf8_stretch_wide(const unsigned char* p) {
+  utf8_stretch_classes k;
+  for (unsigned i = 0; i < stretch; i += 32) {
+    const __m256i chunk = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+    k.continuations |=
+        wide_utf8_bits(_mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(0xC0)), chunk)) << i;
+    k.latin_leads |= wide_bytes_between(chunk, latin_first, latin_last) << i;
+    k.ideograph_leads |= wide_bytes_between(chunk, ideograph_first, ideograph_last) << i;
+  }
+  return k;
+}
+} // namespace detail
+#endif
+
+// Classifies the `stretch` bytes at `p`, all of which must be readable, by
+// vectors of width `w` (as wide as narrow ones when none are asked for).
+inline utf8_stretch_classes classify_utf8_stretch(const unsigned char* p, vector_width w) {
   utf8_stretch_classes k;
 #if defined(__SSE2__)
+  if (w == vector_width::wide)
+    return detail::classify_utf8_stretch_wide(p);
   const auto splat = [](unsigned c) { return _mm_set1_epi8(static_cast<char>(c)); };
   const auto bits = [](__m128i m) {
     return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(m)));
@@ -144,6 +179,7 @@ inline utf8_stretch_classes classify_utf8_stretch(const unsigned char* p) {
     k.ideograph_leads |= between(ideograph_first, ideograph_last) << i;
   }
 #else
+  (void)w;
   for (unsigned i = 0; i < stretch; ++i) {
     const std::uint64_t bit = std::uint64_t{1} << i;
     k.continuations |= is_continuation(p[i]) ? bit : 0;

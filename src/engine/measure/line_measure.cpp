@@ -119,8 +119,9 @@ std::int32_t overstruck_column(Mask backspaces, Mask blanks, std::size_t kept, s
 }
 
 // The UTF-8 classes of a line's first bytes, as wide as `Mask`.
-template <class Mask> utf8_stretch_classes utf8_classes_of(const unsigned char* p, Mask*) {
-  return classify_utf8_stretch(p);
+template <class Mask>
+utf8_stretch_classes utf8_classes_of(const unsigned char* p, vector_width w, Mask*) {
+  return classify_utf8_stretch(p, w);
 }
 
 struct utf8_line_classes {
@@ -129,9 +130,9 @@ struct utf8_line_classes {
   line_mask ideograph_leads;
 };
 
-utf8_line_classes utf8_classes_of(const unsigned char* p, line_mask*) {
-  const utf8_stretch_classes low = classify_utf8_stretch(p);
-  const utf8_stretch_classes high = classify_utf8_stretch(p + stretch);
+utf8_line_classes utf8_classes_of(const unsigned char* p, vector_width w, line_mask*) {
+  const utf8_stretch_classes low = classify_utf8_stretch(p, w);
+  const utf8_stretch_classes high = classify_utf8_stretch(p + stretch, w);
   return {join_stretches(low.continuations, high.continuations),
           join_stretches(low.latin_leads, high.latin_leads),
           join_stretches(low.ideograph_leads, high.ideograph_leads)};
@@ -144,9 +145,9 @@ utf8_line_classes utf8_classes_of(const unsigned char* p, line_mask*) {
 // outside the shortcut ranges (they may join).
 template <class Mask>
 bool find_shortfalls(const line_view& line, std::size_t n, Mask high, const text_mode& mode,
-                     shortfalls<Mask>& f) {
+                     vector_width vectors, shortfalls<Mask>& f) {
   const unsigned char* const p = line.begin;
-  const auto k = utf8_classes_of(p, static_cast<Mask*>(nullptr));
+  const auto k = utf8_classes_of(p, vectors, static_cast<Mask*>(nullptr));
   const Mask continuations = high & k.continuations;
   const Mask leads = high & ~continuations;
   const Mask latin = mode.ambiguous_wide ? Mask{0} : leads & k.latin_leads;
@@ -215,8 +216,9 @@ void measure_from(std::size_t n, Mask blanks, Mask tabs, Mask backspaces, Mask k
 
 // The fast branch, over masks wide enough for the line's `n` bytes.
 template <class Mask>
-bool measure_by_masks(const line_view& line, const text_mode& mode, std::size_t n, Mask plain,
-                      Mask blanks, Mask tabs, Mask backspaces, Mask high, line_measure& m) {
+bool measure_by_masks(const line_view& line, const text_mode& mode, vector_width vectors,
+                      std::size_t n, Mask plain, Mask blanks, Mask tabs, Mask backspaces, Mask high,
+                      line_measure& m) {
   const Mask in_line = bits_under<Mask>(n);
   tabs &= in_line;
   const Mask white = blanks | tabs;
@@ -238,7 +240,7 @@ bool measure_by_masks(const line_view& line, const text_mode& mode, std::size_t 
     return true;
   }
   shortfalls<Mask> f;
-  if (!find_shortfalls(line, n, high, mode, f))
+  if (!find_shortfalls(line, n, high, mode, vectors, f))
     return false;
   measure_from(n, blanks, tabs, backspaces, kept_bits, white, utf8_columns<Mask>{f}, m);
   return true;
@@ -248,19 +250,20 @@ bool measure_by_masks(const line_view& line, const text_mode& mode, std::size_t 
 // text, or of blanks, printable characters and BS, whose bytes the finder
 // classified, measured from their classes as the walk would measure it.
 // False, having done nothing, for any other line, which the walk takes.
-bool measure_by_classes(const line_view& line, const text_mode& mode, line_measure& m) {
+bool measure_by_classes(const line_view& line, const text_mode& mode, vector_width vectors,
+                        line_measure& m) {
   if (line.classes == nullptr)
     return false;
   const auto n = static_cast<std::size_t>(line.end - line.begin);
   const stretch_classes& low = line.classes[0];
   if (n < stretch)
-    return measure_by_masks(line, mode, n, low.plain, low.blanks, low.tabs, low.backspaces,
+    return measure_by_masks(line, mode, vectors, n, low.plain, low.blanks, low.tabs, low.backspaces,
                             low.high, m);
   const stretch_classes& high = line.classes[1];
   return measure_by_masks(
-      line, mode, n, join_stretches(low.plain, high.plain), join_stretches(low.blanks, high.blanks),
-      join_stretches(low.tabs, high.tabs), join_stretches(low.backspaces, high.backspaces),
-      join_stretches(low.high, high.high), m);
+      line, mode, vectors, n, join_stretches(low.plain, high.plain),
+      join_stretches(low.blanks, high.blanks), join_stretches(low.tabs, high.tabs),
+      join_stretches(low.backspaces, high.backspaces), join_stretches(low.high, high.high), m);
 }
 
 // The walk over every segment, for the lines the fast branch leaves. Out of
@@ -303,7 +306,7 @@ bool measure_by_classes(const line_view& line, const text_mode& mode, line_measu
 
 void measure_line(const line_view& line, const text_mode& mode, vector_width vectors,
                   const warning_sink& warnings, line_measure& m) {
-  if (!measure_by_classes(line, mode, m))
+  if (!measure_by_classes(line, mode, vectors, m))
     measure_by_walk(line, mode, vectors, warnings, m);
 }
 
