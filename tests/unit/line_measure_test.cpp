@@ -54,6 +54,13 @@ INSTANTIATE_TEST_SUITE_P(
         reader_case{"leading_blanks", "   abc\n", {{6, "   abc\n", 3, 6}}},
         reader_case{"leading_tab", "\tabc\n", {{11, spaces(8) + "abc\n", 8, 11}}},
         reader_case{"inner_tab", "a\tb\n", {{9, "a" + spaces(7) + "b\n", 0, 9}}},
+        // A leading run of tabs with fewer blanks than a tab stop before
+        // each, and one with a whole stop of blanks before a tab.
+        reader_case{
+            "leading_blanks_and_tabs", "  \t \t\t  x\n", {{27, spaces(26) + "x\n", 26, 27}}},
+        reader_case{"leading_stop_of_blanks_before_a_tab",
+                    " \t" + spaces(9) + "\t x\n",
+                    {{26, spaces(25) + "x\n", 25, 26}}},
         reader_case{"trailing_blanks_trimmed", "abc  \n", {{3, "abc\n", 0, 3}}},
         reader_case{"overstrike_kept", "ab\b_\n", {{2, "ab\b_\n", 0, 2}}},
         reader_case{"trailing_bs_trimmed", "abc\b\b\n", {{3, "abc\n", 0, 3}}},
