@@ -4,7 +4,6 @@
 #include "engine/measure/segment_walk.h"
 
 #include <algorithm>
-#include <bit>
 #include <climits>
 
 namespace midline {
@@ -106,21 +105,17 @@ std::int32_t column_over(Mask tabs, std::size_t from, std::size_t to, std::int32
 
 // The column at `text_start`, the end of a leading run of blanks and tabs
 // from column 0, as column_over reaches it. After a tab the column is a
-// multiple of tab_width; when fewer than tab_width blanks come before each
-// tab, each tab ends tab_width columns after the one before, and the column
-// comes from the count of the tabs and where the last ends, with no walk
-// over them to guess the length of.
-template <class Mask> std::int32_t leading_column(Mask tabs, Mask blanks, std::size_t text_start) {
-  static_assert(std::has_single_bit(static_cast<unsigned>(tab_width)));
+// multiple of tab_width; when fewer than tab_width blanks come before the
+// last tab, each tab ends tab_width columns after the one before, and the
+// column comes from the count of the tabs and where the last ends, with no
+// walk over them to guess the length of.
+template <class Mask> std::int32_t leading_column(Mask tabs, std::size_t text_start) {
   const Mask in_run = tabs & bits_under<Mask>(text_start);
   const std::size_t past_last_tab = past_highest_bit(in_run);
-  // A run of tab_width blanks starts at each bit left.
-  Mask long_gaps = blanks;
-  for (std::size_t run = 1; run < tab_width; run *= 2)
-    long_gaps &= long_gaps >> run;
-  if ((long_gaps & bits_under<Mask>(past_last_tab)) != 0)
+  const auto tab_count = static_cast<std::size_t>(count_bits(in_run));
+  if (past_last_tab - tab_count >= static_cast<std::size_t>(tab_width))
     return column_over(tabs, 0, text_start, 0, byte_columns{});
-  return tab_width * count_bits(in_run) + static_cast<std::int32_t>(text_start - past_last_tab);
+  return static_cast<std::int32_t>(tab_width * tab_count + (text_start - past_last_tab));
 }
 
 // The measured column of text without tabs after a leading run of blanks
@@ -208,7 +203,7 @@ void measure_from(std::size_t n, Mask blanks, Mask tabs, Mask backspaces, Mask k
                   Mask white, const Columns& columns, line_measure& m) {
   const std::size_t text_start = std::min(lowest_bit(~white & bits_under<Mask>(n)), n);
   const std::size_t kept = past_highest_bit(kept_bits);
-  const std::int32_t leading = leading_column(tabs, blanks, text_start);
+  const std::int32_t leading = leading_column(tabs, text_start);
   const Mask inner_tabs = tabs & bits_under<Mask>(kept) & ~bits_under<Mask>(text_start);
   m.lead = leading;
   tab_record record;
