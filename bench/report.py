@@ -99,6 +99,19 @@ def print_verdicts(medians, least_cpu):
         print(verdict_line(f"-n0 {kind}", *ratios(kind, "copy"), COPY_TARGET))
 
 
+def print_baseline(least_cpu):
+    """Centring CPU time against the baseline's, timed in the same rounds."""
+    print("Against the baseline (--baseline), timed in the same rounds:")
+    print("centre CPU time, least of the rounds, seconds")
+    header = f"{'kind':<10} |{'before':>8}{'now':>8} |{'now/before':>11}"
+    print(header)
+    print("-" * len(header))
+    for kind, t in least_cpu.items():
+        ratio = t["centre"] / max(t["before"], 0.001)
+        note = "  slower" if ratio > 1 else ""
+        print(f"{kind:<10} |{t['before']:>8.3f}{t['centre']:>8.3f} |{ratio:>11.2f}{note}")
+
+
 def main():
     times_path, memory_path, rounds, slice_bytes, load_before, load_after = sys.argv[1:7]
     medians, least_cpu = read_times(times_path)
@@ -143,6 +156,9 @@ def main():
     print()
     print_verdicts(medians, least_cpu)
     print()
+    if all("before" in t for t in least_cpu.values()):
+        print_baseline(least_cpu)
+        print()
     print("UTF-8 kinds against prose: centre time over prose's centre time, inputs of one size")
     for kind, most in UTF8_TARGETS:
         ratio = medians[kind]["centre"] / medians["prose"]["centre"]

@@ -8,21 +8,25 @@ export LC_ALL=C
 
 usage() {
   cat <<'EOF'
-usage: bash bench/run.sh [--rounds N] [--binary PATH] [--update-checksums]
+usage: bash bench/run.sh [--rounds N] [--binary PATH] [--baseline PATH] [--update-checksums]
 
   --rounds N           timed rounds over every command and kind (default 7)
   --binary PATH        time this midline instead of building the release preset
+  --baseline PATH      time this other midline too, in the same rounds, and
+                       compare the centring CPU times of the two
   --update-checksums   rewrite bench/checksums.txt from this run's output
 EOF
 }
 
 rounds=7
 binary=""
+baseline=""
 update_checksums=0
 while (($# > 0)); do
   case $1 in
   --rounds) rounds=${2:?--rounds needs a number} && shift ;;
   --binary) binary=${2:?--binary needs a path} && shift ;;
+  --baseline) baseline=${2:?--baseline needs a path} && shift ;;
   --update-checksums) update_checksums=1 ;;
   -h | --help) usage && exit 0 ;;
   *) usage >&2 && exit 2 ;;
@@ -58,6 +62,10 @@ if [[ -z $binary ]]; then
 fi
 [[ -x $binary ]] || { echo "run.sh: no executable at $binary" >&2; exit 2; }
 binary=$(cd "$(dirname "$binary")" && pwd)/$(basename "$binary")
+if [[ -n $baseline ]]; then
+  [[ -x $baseline ]] || { echo "run.sh: no executable at $baseline" >&2; exit 2; }
+  baseline=$(cd "$(dirname "$baseline")" && pwd)/$(basename "$baseline")
+fi
 
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/midline-bench.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
@@ -93,6 +101,10 @@ run_map() { "$map_copy"; }
 run_cat() { cat; }
 run_awk() { "$awk_bin" "$awk_prog"; }
 commands=(centre copy tty script floor map cat awk)
+# The baseline centres in the same rounds, so that both meet the same load;
+# its output is not checked, since a change may mean to change it.
+run_before() { "$baseline" "${opts[@]}" 2>/dev/null; }
+[[ -z $baseline ]] || commands+=(before)
 
 sha_of() { sha256sum "$1" | cut -d' ' -f1; }
 
