@@ -396,10 +396,7 @@ constexpr wide_splats make_wide_splats() {
 inline constexpr wide_splats splats = make_wide_splats();
 
 [[gnu::target("avx2")]] inline __m256i splat_of(const unsigned char (&bytes)[32]) {
-  const unsigned char* at = bytes;
-  // Hidden from the compiler, which would build the known bytes again.
-  asm("" : "+r"(at));
-  return _mm256_load_si256(reinterpret_cast<const __m256i*>(at));
+  return _mm256_load_si256(reinterpret_cast<const __m256i*>(bytes));
 }
 
 // The compared bytes in vectors, once read.
@@ -426,10 +423,13 @@ struct wide_compared {
 // With AVX2: made part of a caller built for AVX2 too, called by any other.
 [[gnu::target("avx2")]] inline std::size_t classify_line_start_wide(const unsigned char* p,
                                                                     stretch_classes* k) {
-  const wide_compared c{splat_of(splats.blank),     splat_of(splats.span),
-                        splat_of(splats.tab),       splat_of(splats.backspace),
-                        splat_of(splats.line_feed), splat_of(splats.form_feed),
-                        splat_of(splats.ctrl_z)};
+  // Where the bytes stand is hidden from the compiler, which would build the
+  // known bytes again.
+  const wide_splats* at = &splats;
+  asm("" : "+r"(at));
+  const wide_compared c{splat_of(at->blank),     splat_of(at->span),      splat_of(at->tab),
+                        splat_of(at->backspace), splat_of(at->line_feed), splat_of(at->form_feed),
+                        splat_of(at->ctrl_z)};
   // A stretch is classified whole before its line ends are looked for: most
   // lines end in the first, and no branch guesses in which half.
   for (std::size_t i = 0; i < classified_bytes; i += stretch) {
