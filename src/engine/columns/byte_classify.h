@@ -251,8 +251,10 @@ inline line_mask bits_below(std::size_t to) {
   return to >= classified_bytes ? ~line_mask{0} : (line_mask{1} << to) - 1;
 }
 
-// The bit scans below choose without branches: a line's bits fall in its
-// first stretch or its second as its length goes, which no branch guesses.
+// The bit scans below take an empty mask without a test of their own
+// (countr_zero and countl_zero give 64 for it): whether a line's bits fall
+// in its first stretch or its second goes with its length, which a branch
+// would guess.
 
 // Index of the lowest bit set; a mask without any gives classified_bytes.
 inline std::size_t lowest_bit(line_mask m) {
@@ -372,8 +374,7 @@ inline std::size_t classify_line_start_narrow(const unsigned char* p, stretch_cl
 }
 
 // The bytes that the wide classification compares with, each repeated over
-// a vector. Read from memory, they cost no instructions to build at each
-// call.
+// a vector: read from memory, one load each, not built anew for every line.
 struct alignas(32) wide_splats {
   unsigned char blank[32], span[32], tab[32], backspace[32], line_feed[32], form_feed[32],
       ctrl_z[32];
