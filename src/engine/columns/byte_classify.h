@@ -310,9 +310,7 @@ struct stretch_classes {
   std::uint64_t plain; // blanks and printable characters
   std::uint64_t blanks;
   std::uint64_t tabs;
-  std::uint64_t backspaces;
   std::uint64_t ends; // LF, FF and Ctrl-Z
-  std::uint64_t high; // 128 or more
 };
 
 namespace detail {
@@ -329,18 +327,15 @@ inline void put_chunk_classes(stretch_classes* k, std::size_t at, const stretch_
   put(s.plain, chunk.plain);
   put(s.blanks, chunk.blanks);
   put(s.tabs, chunk.tabs);
-  put(s.backspaces, chunk.backspaces);
   put(s.ends, chunk.ends);
-  put(s.high, chunk.high);
 }
 
 inline std::size_t classify_line_start_bytes(const unsigned char* p, stretch_classes* k) {
   for (std::size_t i = 0; i < classified_bytes; ++i) {
     const auto bit = [&](bool is) { return is ? std::uint64_t{1} : 0; };
     const unsigned char b = p[i];
-    const stretch_classes c{
-        bit(is_plain(b)),           bit(b == blank), bit(b == tab), bit(b == backspace),
-        bit(ends_line_or_input(b)), bit(b >= 0x80)};
+    const stretch_classes c{bit(is_plain(b)), bit(b == blank), bit(b == tab),
+                            bit(ends_line_or_input(b))};
     put_chunk_classes(k, i, c);
     if (c.ends != 0)
       return i;
@@ -358,10 +353,7 @@ inline std::size_t classify_line_start_narrow(const unsigned char* p, stretch_cl
     const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
     const stretch_classes c{~outside_plain(chunk) & 0xFFFFu,
                             bits(_mm_cmpeq_epi8(chunk, splat(blank))),
-                            bits(_mm_cmpeq_epi8(chunk, splat(tab))),
-                            bits(_mm_cmpeq_epi8(chunk, splat(backspace))),
-                            line_ends(chunk),
-                            bits(chunk)};
+                            bits(_mm_cmpeq_epi8(chunk, splat(tab))), line_ends(chunk)};
     put_chunk_classes(k, i, c);
     if (c.ends != 0)
       return i + static_cast<std::size_t>(__builtin_ctzll(c.ends));
@@ -376,8 +368,7 @@ inline std::size_t classify_line_start_narrow(const unsigned char* p, stretch_cl
 // The bytes that the wide classification compares with, each repeated over
 // a vector: read from memory, one load each, not built anew for every line.
 struct alignas(32) wide_splats {
-  unsigned char blank[32], span[32], tab[32], backspace[32], line_feed[32], form_feed[32],
-      ctrl_z[32];
+  unsigned char blank[32], span[32], tab[32], line_feed[32], form_feed[32], ctrl_z[32];
 };
 
 constexpr wide_splats make_wide_splats() {
@@ -386,7 +377,6 @@ constexpr wide_splats make_wide_splats() {
     s.blank[i] = midline::blank;
     s.span[i] = last_printable - midline::blank;
     s.tab[i] = midline::tab;
-    s.backspace[i] = midline::backspace;
     s.line_feed[i] = midline::line_feed;
     s.form_feed[i] = midline::form_feed;
     s.ctrl_z[i] = midline::ctrl_z;
@@ -402,7 +392,7 @@ inline constexpr wide_splats splats = make_wide_splats();
 
 // The compared bytes in vectors, once read.
 struct wide_compared {
-  __m256i low, span, tabs, backspaces, lf, ff, z;
+  __m256i low, span, tabs, lf, ff, z;
 };
 
 // The classes of the 32 bytes at `p`.
@@ -414,11 +404,8 @@ struct wide_compared {
       _mm256_or_si256(_mm256_cmpeq_epi8(chunk, c.lf), _mm256_cmpeq_epi8(chunk, c.ff)),
       _mm256_cmpeq_epi8(chunk, c.z));
   return {wide_bits(_mm256_cmpeq_epi8(_mm256_min_epu8(shifted, c.span), shifted)),
-          wide_bits(_mm256_cmpeq_epi8(chunk, c.low)),
-          wide_bits(_mm256_cmpeq_epi8(chunk, c.tabs)),
-          wide_bits(_mm256_cmpeq_epi8(chunk, c.backspaces)),
-          wide_bits(ends),
-          wide_bits(chunk)};
+          wide_bits(_mm256_cmpeq_epi8(chunk, c.low)), wide_bits(_mm256_cmpeq_epi8(chunk, c.tabs)),
+          wide_bits(ends)};
 }
 
 // With AVX2: made part of a caller built for AVX2 too, called by any other.
@@ -429,16 +416,15 @@ struct wide_compared {
   const wide_splats* at = &splats;
   asm("" : "+r"(at));
   const wide_compared c{splat_of(at->blank),     splat_of(at->span),      splat_of(at->tab),
-                        splat_of(at->backspace), splat_of(at->line_feed), splat_of(at->form_feed),
-                        splat_of(at->ctrl_z)};
+                        splat_of(at->line_feed), splat_of(at->form_feed), splat_of(at->ctrl_z)};
   // A stretch is classified whole before its line ends are looked for: most
   // lines end in the first, and no branch guesses in which half.
   for (std::size_t i = 0; i < classified_bytes; i += stretch) {
     const stretch_classes a = classify_wide_chunk(p + i, c);
     const stretch_classes b = classify_wide_chunk(p + i + 32, c);
     stretch_classes& s = k[i / stretch];
-    s = {a.plain | b.plain << 32,           a.blanks | b.blanks << 32, a.tabs | b.tabs << 32,
-         a.backspaces | b.backspaces << 32, a.ends | b.ends << 32,     a.high | b.high << 32};
+    s = {a.plain | b.plain << 32, a.blanks | b.blanks << 32, a.tabs | b.tabs << 32,
+         a.ends | b.ends << 32};
     if (s.ends != 0)
       return i + static_cast<std::size_t>(__builtin_ctzll(s.ends));
   }
@@ -463,6 +449,56 @@ inline std::size_t classify_line_start(const unsigned char* p, vector_width w, s
   (void)w;
 #endif
   return detail::classify_line_start_bytes(p, k);
+}
+
+// The classes of a stretch that only a line of other bytes than blanks,
+// printable characters and tabs needs: taken for such a line alone, so that
+// the classification of every line is the smaller.
+struct uncommon_classes {
+  std::uint64_t backspaces = 0;
+  std::uint64_t high = 0; // 128 or more
+};
+
+#if defined(__SSE2__)
+namespace detail {
+[[gnu::target("avx2")]] inline uncommon_classes
+classify_uncommon_stretch_wide(const unsigned char* p) {
+  uncommon_classes k;
+  for (unsigned i = 0; i < stretch; i += 32) {
+    const __m256i chunk = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+    k.backspaces |=
+        wide_bits(_mm256_cmpeq_epi8(chunk, _mm256_set1_epi8(static_cast<char>(backspace)))) << i;
+    k.high |= wide_bits(chunk) << i;
+  }
+  return k;
+}
+} // namespace detail
+#endif
+
+// Classifies the `stretch` bytes at `p`, all of which must be readable, by
+// vectors of width `w` (as wide as narrow ones when none are asked for).
+inline uncommon_classes classify_uncommon_stretch(const unsigned char* p, vector_width w) {
+  uncommon_classes k;
+#if defined(__SSE2__)
+  if (w == vector_width::wide)
+    return detail::classify_uncommon_stretch_wide(p);
+  for (unsigned i = 0; i < stretch; i += 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const auto bits = [](__m128i m) {
+      return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(m)));
+    };
+    k.backspaces |= bits(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(static_cast<char>(backspace)))) << i;
+    k.high |= bits(chunk) << i;
+  }
+#else
+  (void)w;
+  for (unsigned i = 0; i < stretch; ++i) {
+    const std::uint64_t bit = std::uint64_t{1} << i;
+    k.backspaces |= p[i] == backspace ? bit : 0;
+    k.high |= p[i] >= 0x80 ? bit : 0;
+  }
+#endif
+  return k;
 }
 
 } // namespace midline

@@ -153,6 +153,23 @@ utf8_line_classes utf8_classes_of(const unsigned char* p, vector_width w, line_m
           join_stretches(low.ideograph_leads, high.ideograph_leads)};
 }
 
+// The uncommon classes of a line's first bytes, as wide as `Mask`.
+template <class Mask>
+uncommon_classes uncommon_classes_of(const unsigned char* p, vector_width w, Mask*) {
+  return classify_uncommon_stretch(p, w);
+}
+
+struct uncommon_line_classes {
+  line_mask backspaces;
+  line_mask high;
+};
+
+uncommon_line_classes uncommon_classes_of(const unsigned char* p, vector_width w, line_mask*) {
+  const uncommon_classes low = classify_uncommon_stretch(p, w);
+  const uncommon_classes high = classify_uncommon_stretch(p + stretch, w);
+  return {join_stretches(low.backspaces, high.backspaces), join_stretches(low.high, high.high)};
+}
+
 // Finds the shortfalls of the UTF-8 characters among the `high` bytes of
 // `line`, of `n` bytes: those of the shortcut ranges by their first bytes,
 // those of the shortcut rows by their last, the others decoded. False when one is ill-formed or a
@@ -231,8 +248,7 @@ void measure_from(std::size_t n, Mask blanks, Mask tabs, Mask backspaces, Mask k
 // The fast branch, over masks wide enough for the line's `n` bytes.
 template <class Mask>
 bool measure_by_masks(const line_view& line, const text_mode& mode, vector_width vectors,
-                      std::size_t n, Mask plain, Mask blanks, Mask tabs, Mask backspaces, Mask high,
-                      line_measure& m) {
+                      std::size_t n, Mask plain, Mask blanks, Mask tabs, line_measure& m) {
   const Mask in_line = bits_under<Mask>(n);
   tabs &= in_line;
   const Mask white = blanks | tabs;
@@ -241,8 +257,9 @@ bool measure_by_masks(const line_view& line, const text_mode& mode, vector_width
     measure_from(n, blanks, tabs, Mask{0}, ~white & in_line, white, byte_columns{}, m);
     return true;
   }
-  backspaces &= in_line;
-  high &= mode.utf8 ? in_line : Mask{0};
+  const auto uncommon = uncommon_classes_of(line.begin, vectors, static_cast<Mask*>(nullptr));
+  const Mask backspaces = uncommon.backspaces & in_line;
+  const Mask high = uncommon.high & (mode.utf8 ? in_line : Mask{0});
   if ((~(plain | tabs | backspaces | high) & in_line) != 0 || (tabs != 0 && backspaces != 0) ||
       (high != 0 && backspaces != 0))
     return false;
@@ -271,13 +288,11 @@ bool measure_by_classes(const line_view& line, const text_mode& mode, vector_wid
   const auto n = static_cast<std::size_t>(line.end - line.begin);
   const stretch_classes& low = line.classes[0];
   if (n < stretch)
-    return measure_by_masks(line, mode, vectors, n, low.plain, low.blanks, low.tabs, low.backspaces,
-                            low.high, m);
+    return measure_by_masks(line, mode, vectors, n, low.plain, low.blanks, low.tabs, m);
   const stretch_classes& high = line.classes[1];
-  return measure_by_masks(
-      line, mode, vectors, n, join_stretches(low.plain, high.plain),
-      join_stretches(low.blanks, high.blanks), join_stretches(low.tabs, high.tabs),
-      join_stretches(low.backspaces, high.backspaces), join_stretches(low.high, high.high), m);
+  return measure_by_masks(line, mode, vectors, n, join_stretches(low.plain, high.plain),
+                          join_stretches(low.blanks, high.blanks),
+                          join_stretches(low.tabs, high.tabs), m);
 }
 
 // The walk over every segment, for the lines the fast branch leaves. Out of
