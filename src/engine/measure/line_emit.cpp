@@ -10,12 +10,13 @@ namespace midline {
 namespace {
 
 // Writes the units of the segment at `p` up to `stop`, whose kept characters
-// end at `kept_end`: those before it, with `lead` leading blank columns
-// passed over, and the kept escapes after it. Neighbouring text goes out as
-// one run. Out of line, so that the loop that writes most lines keeps its
-// registers.
+// end at `kept_end` and whose bytes before `plain_end` are known to be plain:
+// those before `kept_end`, with `lead` leading blank columns passed over, and
+// the kept escapes after it. Neighbouring text goes out as one run. Out of
+// line, so that the loop that writes most lines keeps its registers, and
+// given no view, so that the line's view need not stand in memory there.
 [[gnu::noinline]] void emit_units(const unsigned char* p, const unsigned char* stop,
-                                  const line_view& line, const text_mode& mode,
+                                  const unsigned char* plain_end, const text_mode& mode,
                                   vector_width vectors, const unsigned char* kept_end,
                                   std::int32_t lead, output_stream& out) {
   std::int32_t skip = lead;
@@ -49,7 +50,7 @@ namespace {
     }
   };
   segment_walk w;
-  walk_segment(p, stop, std::min(line.plain_end, stop), mode, vectors, w, write);
+  walk_segment(p, stop, std::min(plain_end, stop), mode, vectors, w, write);
   flush_run();
 }
 
@@ -127,7 +128,7 @@ void emit_one_segment(const line_view& line, const line_measure& m, const text_m
     // Walked up to where it stands as written, then copied.
     const unsigned char* const kept_end = line.begin + m.kept;
     const unsigned char* const split = line.begin + m.stands_from;
-    emit_units(line.begin, split, line, mode, vectors, kept_end, lead, out);
+    emit_units(line.begin, split, line.plain_end, mode, vectors, kept_end, lead, out);
     if (split < kept_end)
       put_bytes(out, split, static_cast<std::size_t>(kept_end - split));
   } else if (m.kept > m.text_start) {
@@ -149,8 +150,9 @@ void emit_one_segment(const line_view& line, const line_measure& m, const text_m
 }
 
 // Writes a line of segments overprinted through CR, each walked to learn
-// its trim and again to be written. Out of line as emit_units is.
-[[gnu::noinline]] void emit_segments(const line_view& line, const text_mode& mode,
+// its trim and again to be written. Out of line as emit_units is, given a
+// copy of the view.
+[[gnu::noinline]] void emit_segments(const line_view line, const text_mode& mode,
                                      vector_width vectors, std::int32_t lead, std::size_t shift,
                                      output_stream& out) {
   const auto silent = [](unit_kind, const unsigned char*, std::size_t, std::int32_t) {};
@@ -160,7 +162,7 @@ void emit_one_segment(const line_view& line, const line_measure& m, const text_m
     const unsigned char* const stop =
         walk_segment(p, line.end, line.plain_end, mode, vectors, measured, silent);
     put_spaces(out, shift);
-    emit_units(p, line.end, line, mode, vectors, measured.kept_end, lead, out);
+    emit_units(p, line.end, line.plain_end, mode, vectors, measured.kept_end, lead, out);
     if (stop == line.end) {
       put_line_end(line, out);
       return;

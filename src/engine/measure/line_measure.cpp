@@ -296,10 +296,12 @@ bool measure_by_classes(const line_view& line, const text_mode& mode, vector_wid
 }
 
 // The walk over every segment, for the lines the fast branch leaves. Out of
-// line, so that the loop that measures most lines keeps its registers.
-[[gnu::noinline]] void measure_by_walk(const line_view& line, const text_mode& mode,
-                                       vector_width vectors, const warning_sink& warnings,
-                                       line_measure& m) {
+// line, so that the loop that measures most lines keeps its registers; the
+// view comes, and the measure goes back, as copies, so that neither must
+// stand in memory there.
+[[gnu::noinline]] line_measure measure_by_walk(const line_view line, const text_mode& mode,
+                                               vector_width vectors, const warning_sink& warnings) {
+  line_measure m;
   m.lead = INT32_MAX;
   m.extent = 0;
   m.visible = false;
@@ -325,7 +327,7 @@ bool measure_by_classes(const line_view& line, const text_mode& mode, vector_wid
       m.text_start = static_cast<std::size_t>(w.text_start - line.begin);
       m.kept = static_cast<std::size_t>(w.kept_end - line.begin);
       m.stands_from = std::max(static_cast<std::size_t>(w.stands_from - line.begin), m.text_start);
-      return;
+      return m;
     }
     p = stop + 1; // past the CR: the next segment overprints this one
   }
@@ -336,7 +338,7 @@ bool measure_by_classes(const line_view& line, const text_mode& mode, vector_wid
 void measure_line(const line_view& line, const text_mode& mode, vector_width vectors,
                   const warning_sink& warnings, line_measure& m) {
   if (!measure_by_classes(line, mode, vectors, m))
-    measure_by_walk(line, mode, vectors, warnings, m);
+    m = measure_by_walk(line, mode, vectors, warnings);
 }
 
 } // namespace midline
