@@ -26,7 +26,8 @@ SAME_TEXT_TARGETS = [("blocks", "-b1", 1.3)]
 
 
 def read_times(path):
-    """Median wall times and least CPU times (user + sys), per kind and command."""
+    """Median wall times and least CPU times (user + sys), per kind and command,
+    and every CPU time, in the order of the rounds."""
     walls, cpus = {}, {}
     with open(path) as f:
         for line in f:
@@ -38,7 +39,7 @@ def read_times(path):
     # The terminal comes from script, whose own start and end are not midline's.
     for t in medians.values():
         t["tty"] -= t.pop("script")
-    return medians, least_cpu
+    return medians, least_cpu, cpus
 
 
 def read_memory(path):
@@ -99,22 +100,31 @@ def print_verdicts(medians, least_cpu):
         print(verdict_line(f"-n0 {kind}", *ratios(kind, "copy"), COPY_TARGET))
 
 
-def print_baseline(least_cpu):
-    """Centring CPU time against the baseline's, timed in the same rounds."""
+def print_baseline(least_cpu, cpus):
+    """Centring CPU time against the baseline's, timed in the same rounds: the
+    ratio of the least times, and the median of the rounds' own ratios, each
+    round's two runs having met the same load."""
     print("Against the baseline (--baseline), timed in the same rounds:")
-    print("centre CPU time, least of the rounds, seconds")
-    header = f"{'kind':<10} |{'before':>8}{'now':>8} |{'now/before':>11}"
+    print("centre CPU time, least of the rounds, seconds; and the median of each round's ratio")
+    header = f"{'kind':<10} |{'before':>8}{'now':>8} |{'now/before':>11}{'by round':>10}"
     print(header)
     print("-" * len(header))
     for kind, t in least_cpu.items():
         ratio = t["centre"] / max(t["before"], 0.001)
-        note = "  slower" if ratio > 1 else ""
-        print(f"{kind:<10} |{t['before']:>8.3f}{t['centre']:>8.3f} |{ratio:>11.2f}{note}")
+        c = cpus[kind]
+        by_round = statistics.median(
+            now / max(before, 0.001) for now, before in zip(c["centre"], c["before"])
+        )
+        note = "  slower" if ratio > 1 or by_round > 1 else ""
+        print(
+            f"{kind:<10} |{t['before']:>8.3f}{t['centre']:>8.3f} |{ratio:>11.2f}"
+            f"{by_round:>10.2f}{note}"
+        )
 
 
 def main():
     times_path, memory_path, rounds, slice_bytes, load_before, load_after = sys.argv[1:7]
-    medians, least_cpu = read_times(times_path)
+    medians, least_cpu, cpus = read_times(times_path)
     per_kind, whole = read_memory(memory_path)
     slice_mb = int(slice_bytes) / 1e6
 
@@ -157,7 +167,7 @@ def main():
     print_verdicts(medians, least_cpu)
     print()
     if all("before" in t for t in least_cpu.values()):
-        print_baseline(least_cpu)
+        print_baseline(least_cpu, cpus)
         print()
     print("UTF-8 kinds against prose: centre time over prose's centre time, inputs of one size")
     for kind, most in UTF8_TARGETS:

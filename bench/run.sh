@@ -179,8 +179,20 @@ elif ! compare_checksums >"$identity_report"; then
   echo "(a corpus mismatch means the generator changed, not midline)" >>"$identity_report"
 fi
 
-# Timing: round-robin over kinds and commands, the command order turned by one
-# each round so that no command always runs right after the same neighbour.
+# Timing: round-robin over kinds and commands, the commands in a new order
+# for every kind and round, so that no command always runs right after the
+# same neighbour. Turning one order by one each round would keep each
+# command's neighbours, and with them any cost that a command leaves to the
+# next. The seed is fixed: every run of the benchmark takes the same orders.
+RANDOM=1
+shuffle_commands() {
+  order=("${commands[@]}")
+  local i j swap
+  for ((i = ${#order[@]} - 1; i > 0; i--)); do
+    j=$((RANDOM % (i + 1)))
+    swap=${order[i]} && order[i]=${order[j]} && order[j]=$swap
+  done
+}
 times=$tmp/times
 : >"$times"
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
@@ -191,8 +203,8 @@ for ((r = 0; r < rounds; r++)); do
   for k in "${kinds[@]}"; do
     in=$tmp/$k.txt
     options_of "$k"
-    for ((i = 0; i < ${#commands[@]}; i++)); do
-      c=${commands[(i + r) % ${#commands[@]}]}
+    shuffle_commands
+    for c in "${order[@]}"; do
       : >"$sink"
       t0=${EPOCHREALTIME//[.,]/}
       { time "run_$c" <"$in" >"$sink"; } 2>"$tmp/cpu"
