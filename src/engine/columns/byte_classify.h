@@ -310,7 +310,6 @@ struct stretch_classes {
   std::uint64_t plain; // blanks and printable characters
   std::uint64_t blanks;
   std::uint64_t tabs;
-  std::uint64_t ends; // LF, FF and Ctrl-Z
 };
 
 namespace detail {
@@ -327,17 +326,14 @@ inline void put_chunk_classes(stretch_classes* k, std::size_t at, const stretch_
   put(s.plain, chunk.plain);
   put(s.blanks, chunk.blanks);
   put(s.tabs, chunk.tabs);
-  put(s.ends, chunk.ends);
 }
 
 inline std::size_t classify_line_start_bytes(const unsigned char* p, stretch_classes* k) {
   for (std::size_t i = 0; i < classified_bytes; ++i) {
     const auto bit = [&](bool is) { return is ? std::uint64_t{1} : 0; };
     const unsigned char b = p[i];
-    const stretch_classes c{bit(is_plain(b)), bit(b == blank), bit(b == tab),
-                            bit(ends_line_or_input(b))};
-    put_chunk_classes(k, i, c);
-    if (c.ends != 0)
+    put_chunk_classes(k, i, {bit(is_plain(b)), bit(b == blank), bit(b == tab)});
+    if (ends_line_or_input(b))
       return i;
   }
   return classified_bytes;
@@ -351,12 +347,12 @@ inline std::size_t classify_line_start_narrow(const unsigned char* p, stretch_cl
   };
   for (std::size_t i = 0; i < classified_bytes; i += 16) {
     const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    const stretch_classes c{~outside_plain(chunk) & 0xFFFFu,
-                            bits(_mm_cmpeq_epi8(chunk, splat(blank))),
-                            bits(_mm_cmpeq_epi8(chunk, splat(tab))), line_ends(chunk)};
-    put_chunk_classes(k, i, c);
-    if (c.ends != 0)
-      return i + static_cast<std::size_t>(__builtin_ctzll(c.ends));
+    put_chunk_classes(k, i,
+                      {~outside_plain(chunk) & 0xFFFFu, bits(_mm_cmpeq_epi8(chunk, splat(blank))),
+                       bits(_mm_cmpeq_epi8(chunk, splat(tab)))});
+    const unsigned ends = line_ends(chunk);
+    if (ends != 0)
+      return i + static_cast<std::size_t>(__builtin_ctz(ends));
   }
   return classified_bytes;
 }
@@ -392,7 +388,7 @@ inline constexpr wide_splats splats = make_wide_splats();
 
 // The compared bytes in vectors, once read.
 struct wide_compared {
-  __m256i low, span, tabs, lf, ff, z;
+  __m256i low, span, tabs;
 };
 
 // The classes of the 32 bytes at `p`.
@@ -400,12 +396,18 @@ struct wide_compared {
                                                                    const wide_compared& c) {
   const __m256i chunk = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
   const __m256i shifted = _mm256_sub_epi8(chunk, c.low);
-  const __m256i ends = _mm256_or_si256(
-      _mm256_or_si256(_mm256_cmpeq_epi8(chunk, c.lf), _mm256_cmpeq_epi8(chunk, c.ff)),
-      _mm256_cmpeq_epi8(chunk, c.z));
   return {wide_bits(_mm256_cmpeq_epi8(_mm256_min_epu8(shifted, c.span), shifted)),
-          wide_bits(_mm256_cmpeq_epi8(chunk, c.low)), wide_bits(_mm256_cmpeq_epi8(chunk, c.tabs)),
-          wide_bits(ends)};
+          wide_bits(_mm256_cmpeq_epi8(chunk, c.low)), wide_bits(_mm256_cmpeq_epi8(chunk, c.tabs))};
+}
+
+// The LF, FF and Ctrl-Z among the 32 bytes at `p`.
+[[gnu::target("avx2")]] inline std::uint64_t wide_line_ends(const unsigned char* p,
+                                                            const wide_splats& at) {
+  const __m256i chunk = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  return wide_bits(
+      _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(chunk, splat_of(at.line_feed)),
+                                      _mm256_cmpeq_epi8(chunk, splat_of(at.form_feed))),
+                      _mm256_cmpeq_epi8(chunk, splat_of(at.ctrl_z))));
 }
 
 // With AVX2: made part of a caller built for AVX2 too, called by any other.
@@ -415,18 +417,26 @@ struct wide_compared {
   // known bytes again.
   const wide_splats* at = &splats;
   asm("" : "+r"(at));
-  const wide_compared c{splat_of(at->blank),     splat_of(at->span),      splat_of(at->tab),
-                        splat_of(at->line_feed), splat_of(at->form_feed), splat_of(at->ctrl_z)};
+  const wide_compared c{splat_of(at->blank), splat_of(at->span), splat_of(at->tab)};
   // A stretch is classified whole before its line ends are looked for: most
   // lines end in the first, and no branch guesses in which half.
   for (std::size_t i = 0; i < classified_bytes; i += stretch) {
     const stretch_classes a = classify_wide_chunk(p + i, c);
     const stretch_classes b = classify_wide_chunk(p + i + 32, c);
     stretch_classes& s = k[i / stretch];
-    s = {a.plain | b.plain << 32, a.blanks | b.blanks << 32, a.tabs | b.tabs << 32,
-         a.ends | b.ends << 32};
-    if (s.ends != 0)
-      return i + static_cast<std::size_t>(__builtin_ctzll(s.ends));
+    s = {a.plain | b.plain << 32, a.blanks | b.blanks << 32, a.tabs | b.tabs << 32};
+    // Most lines hold only blanks, printable characters and tabs before
+    // their end, which is then the first other byte: line ends are compared
+    // for only when another comes first.
+    const std::uint64_t others = ~(s.plain | s.tabs);
+    if (others == 0)
+      continue;
+    const std::size_t first = i + lowest_bit(others);
+    if (ends_line_or_input(p[first]))
+      return first;
+    const std::uint64_t ends = wide_line_ends(p + i, *at) | wide_line_ends(p + i + 32, *at) << 32;
+    if (ends != 0)
+      return i + lowest_bit(ends);
   }
   return classified_bytes;
 }
