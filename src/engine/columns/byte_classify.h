@@ -386,18 +386,16 @@ inline constexpr wide_splats splats = make_wide_splats();
   return _mm256_load_si256(reinterpret_cast<const __m256i*>(bytes));
 }
 
-// The compared bytes in vectors, once read.
-struct wide_compared {
-  __m256i low, span, tabs;
-};
-
-// The classes of the 32 bytes at `p`.
+// The classes of the 32 bytes at `p`. The compared bytes are read where
+// they are used, as operands of the compares, which costs no instruction:
+// no vector register is kept for them.
 [[gnu::target("avx2")]] inline stretch_classes classify_wide_chunk(const unsigned char* p,
-                                                                   const wide_compared& c) {
+                                                                   const wide_splats& at) {
   const __m256i chunk = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-  const __m256i shifted = _mm256_sub_epi8(chunk, c.low);
-  return {wide_bits(_mm256_cmpeq_epi8(_mm256_min_epu8(shifted, c.span), shifted)),
-          wide_bits(_mm256_cmpeq_epi8(chunk, c.low)), wide_bits(_mm256_cmpeq_epi8(chunk, c.tabs))};
+  const __m256i shifted = _mm256_sub_epi8(chunk, splat_of(at.blank));
+  return {wide_bits(_mm256_cmpeq_epi8(_mm256_min_epu8(shifted, splat_of(at.span)), shifted)),
+          wide_bits(_mm256_cmpeq_epi8(chunk, splat_of(at.blank))),
+          wide_bits(_mm256_cmpeq_epi8(chunk, splat_of(at.tab)))};
 }
 
 // The LF, FF and Ctrl-Z among the 32 bytes at `p`.
@@ -417,12 +415,11 @@ struct wide_compared {
   // known bytes again.
   const wide_splats* at = &splats;
   asm("" : "+r"(at));
-  const wide_compared c{splat_of(at->blank), splat_of(at->span), splat_of(at->tab)};
   // A stretch is classified whole before its line ends are looked for: most
   // lines end in the first, and no branch guesses in which half.
   for (std::size_t i = 0; i < classified_bytes; i += stretch) {
-    const stretch_classes a = classify_wide_chunk(p + i, c);
-    const stretch_classes b = classify_wide_chunk(p + i + 32, c);
+    const stretch_classes a = classify_wide_chunk(p + i, *at);
+    const stretch_classes b = classify_wide_chunk(p + i + 32, *at);
     stretch_classes& s = k[i / stretch];
     s = {a.plain | b.plain << 32, a.blanks | b.blanks << 32, a.tabs | b.tabs << 32};
     // Most lines hold only blanks, printable characters and tabs before
