@@ -183,7 +183,8 @@ fi
 # for every kind and round, so that no command always runs right after the
 # same neighbour. Turning one order by one each round would keep each
 # command's neighbours, and with them any cost that a command leaves to the
-# next. The seed is fixed: every run of the benchmark takes the same orders.
+# next. RANDOM starts from a fixed value: every run of the benchmark takes the
+# same orders.
 RANDOM=1
 shuffle_commands() {
   order=("${commands[@]}")
