@@ -62,24 +62,47 @@ void put_line_end(const line_view& line, output_stream& out) {
     put_bytes(out, line.end, n);
 }
 
+// 32 bytes moved as one value: one load or store of a vector where the
+// processor has vectors of 32 bytes, two of 16 where it has not. A copy by
+// memcpy would be made of 16-byte moves in either case.
+typedef unsigned char thirty_two_bytes __attribute__((vector_size(32)));
+
+// Moves a stroke of copy_stroke bytes, as two of 32.
+void move_stroke(unsigned char* to, const unsigned char* from) {
+  thirty_two_bytes low;
+  thirty_two_bytes high;
+  std::memcpy(&low, from, sizeof low);
+  std::memcpy(&high, from + sizeof low, sizeof high);
+  std::memcpy(to, &low, sizeof low);
+  std::memcpy(to + sizeof low, &high, sizeof high);
+}
+
 // The bytes that copy_run copies at a stroke.
 constexpr std::size_t copy_stroke = readable_past_line;
+static_assert(copy_stroke == 2 * sizeof(thirty_two_bytes));
 
 // Copies the n bytes at `from`, which may be read in strokes of copy_stroke
 // past them, to `to`, where as many may be written past them; returns past
 // them. A run of up to a stroke, as most are, takes one, with no loop to
 // guess at.
 unsigned char* copy_run(unsigned char* to, const unsigned char* from, std::size_t n) {
-  std::memcpy(to, from, copy_stroke);
+  move_stroke(to, from);
   for (std::size_t i = copy_stroke; i < n; i += copy_stroke)
-    std::memcpy(to + i, from + i, copy_stroke);
+    move_stroke(to + i, from + i);
   return to + n;
+}
+
+// Writes a stroke of most_stroke_blanks blanks at `to`.
+void put_blank_stroke(unsigned char* to) {
+  constexpr thirty_two_bytes blanks = thirty_two_bytes{} + static_cast<unsigned char>(' ');
+  std::memcpy(to, &blanks, sizeof blanks);
+  std::memcpy(to + sizeof blanks, &blanks, sizeof blanks);
 }
 
 // The longest text, and the most blanks before it, that emit_known_text
 // writes at a stroke.
 constexpr std::size_t most_known_text = 2 * stretch;
-constexpr std::size_t most_stroke_blanks = 64;
+constexpr std::size_t most_stroke_blanks = 2 * sizeof(thirty_two_bytes);
 
 // Writes a line of one segment whose leading run is blanks alone, `m.lead`
 // columns of them, and whose text stands as written but for the inner tabs
@@ -96,7 +119,7 @@ bool emit_known_text(const line_view& line, const line_measure& m, std::int32_t 
       output_room(out, most_stroke_blanks + tab_width * most_known_text + copy_stroke + 2);
   if (to == nullptr)
     return false;
-  std::memset(to, ' ', most_stroke_blanks);
+  put_blank_stroke(to);
   to += blanks;
   std::size_t at = m.text_start;
   std::uint64_t tab_blanks = m.tab_blanks;
