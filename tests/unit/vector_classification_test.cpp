@@ -87,6 +87,11 @@ TEST_F(vector_classification_test, agrees_on_lines_chosen_for_their_edges) {
       std::string(63, 'a') + "\n",
       std::string(64, 'a') + "\n",
       std::string(63, ' ') + "x\n",
+      std::string(62, 'a') + "\r\n",
+      std::string(63, 'a') + "\r\n",  // its LF opens the second stretch
+      std::string(127, 'a') + "\r\n", // its LF lies past the classified bytes
+      "tab\tthen cr lf\r\n",
+      "cr\rthen cr lf\r\n",
       std::string(1005, 'b') + "\n",
       std::string(1022, 'c') + "\n",
       std::string(1030, 'd') + "\n",
