@@ -87,8 +87,7 @@ line_view view_of(const input_stream& in, std::size_t text_end, std::size_t next
 bool find_short_line(input_stream& in, line_view& line, vector_width w) {
   const std::size_t buffered = in.end - in.pos;
   const unsigned char* const p = in.buffer + in.pos;
-  const stretch_classes* const k = in.classes;
-  const std::size_t stop = std::min(classify_line_start(p, w, in.classes), buffered);
+  const std::size_t stop = std::min(classify_line_start(p, w, line.classes), buffered);
   if (stop == buffered ? !in.at_end || buffered >= classified_bytes : stop >= classified_bytes)
     return false;
   std::size_t next = stop;
@@ -109,7 +108,7 @@ bool find_short_line(input_stream& in, line_view& line, vector_width w) {
   line.next = p + next;
   // What is plain the classes tell; the walk, where the measure needs it, looks for itself.
   line.plain_end = p;
-  line.classes = k;
+  line.classified = true;
   return true;
 }
 

@@ -32,9 +32,12 @@ struct line_view {
   // [begin, plain_end) is known to hold only blanks and printable characters.
   const unsigned char* plain_end = nullptr;
   // The classes of its bytes, when it is shorter than classified_bytes and
-  // the finder classified them on its way: a stretch, or two when it is
-  // longer than one. They stay with the finder, valid as the view is.
-  const stretch_classes* classes = nullptr;
+  // the finder classified them on its way (`classified`): a stretch, or two
+  // when it is longer than one. They go with the view, so that the measure
+  // may take them where the finder left them, in registers, and not from
+  // the input's memory.
+  bool classified = false;
+  stretch_classes classes[2] = {};
 };
 
 // A view of the line [begin, end), its line end up to `next`, whose bytes
@@ -74,7 +77,6 @@ struct input_stream {
   // (the file's offset, for a file); no_ctrl_z when none did.
   std::size_t ctrl_z_back = no_ctrl_z;
   output_stream* flush_before_read = nullptr; // written out before every read, when set
-  stretch_classes classes[2]; // the finder's classes of the short line it found last
   // A line's classified bytes may be read past the last byte read in, which
   // covers readable_past_line.
   unsigned char buffer[input_capacity + classified_bytes];

@@ -283,7 +283,7 @@ bool measure_by_masks(const line_view& line, const text_mode& mode, vector_width
 // False, having done nothing, for any other line, which the walk takes.
 bool measure_by_classes(const line_view& line, const text_mode& mode, vector_width vectors,
                         line_measure& m) {
-  if (line.classes == nullptr)
+  if (!line.classified)
     return false;
   const auto n = static_cast<std::size_t>(line.end - line.begin);
   const stretch_classes& low = line.classes[0];
