@@ -138,9 +138,17 @@ std::uint64_t line_limit_of(const option_settings& settings) {
   return settings.line_count == unlimited_line_count ? UINT64_MAX : settings.line_count;
 }
 
+// What a centring loop changed in its copy of a schedule goes back to it.
+void give_back(schedule& s, const schedule& copy) {
+  s.at = copy.at;
+  s.shifts = copy.shifts;
+  s.margin_from_text = copy.margin_from_text;
+  s.result = copy.result;
+}
+
 // Centres up to line_count print lines, each as it comes. False when the
 // input (or the output) ended first.
-MIDLINE_CENTRING_LOOP bool centre_lines(schedule& s) {
+bool centre_each_line(schedule& s) {
   const std::uint64_t limit = line_limit_of(s.settings);
   line_view line;
   line_measure m;
@@ -158,6 +166,16 @@ MIDLINE_CENTRING_LOOP bool centre_lines(schedule& s) {
       return false;
   }
   return true;
+}
+
+// Centres as centre_each_line does, on a copy of the schedule that nothing
+// else can reach: the compiler then need not read what it holds again after
+// each byte written to the output, as if that byte might have changed it.
+MIDLINE_CENTRING_LOOP bool centre_lines(schedule& s) {
+  schedule copy = s;
+  const bool more = centre_each_line(copy);
+  give_back(s, copy);
+  return more;
 }
 
 // Holds a measured line in the block. A line that would take the block past
