@@ -40,8 +40,9 @@ void move_to_start(input_stream& in) {
 
 // Reads more after the buffered bytes. False at the end of the input or on a
 // read error, after which it reads nothing more until rewound. The unread
-// bytes must leave room for a read.
-bool read_more(input_stream& in) {
+// bytes must leave room for a read. Out of line, as it runs once a read,
+// so that the centring loops keep their registers for the lines.
+[[gnu::noinline]] bool read_more(input_stream& in) {
   if (in.at_end)
     return false;
   move_to_start(in);

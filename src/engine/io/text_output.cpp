@@ -34,13 +34,17 @@ void attach_output(output_stream& out, int fd) {
   out.error = 0;
 }
 
-void flush_output(output_stream& out) {
+// The functions below run once for a buffer's worth of output, or for a run
+// the buffer cannot take: out of line, so that the centring loops, which
+// would otherwise take them in, keep their registers for the common case.
+
+[[gnu::noinline]] void flush_output(output_stream& out) {
   const std::size_t n = out.used;
   out.used = 0;
   write_all(out, out.buffer, n);
 }
 
-void put_bytes_slowly(output_stream& out, const void* data, std::size_t n) {
+[[gnu::noinline]] void put_bytes_slowly(output_stream& out, const void* data, std::size_t n) {
   if (output_failed(out))
     return;
   const auto* bytes = static_cast<const unsigned char*>(data);
@@ -55,7 +59,7 @@ void put_bytes_slowly(output_stream& out, const void* data, std::size_t n) {
   out.used += n;
 }
 
-void put_large(output_stream& out, const void* data, std::size_t n) {
+[[gnu::noinline]] void put_large(output_stream& out, const void* data, std::size_t n) {
   if (n < direct_write_size) {
     put_bytes(out, data, n);
     return;
@@ -66,7 +70,7 @@ void put_large(output_stream& out, const void* data, std::size_t n) {
   write_all(out, static_cast<const unsigned char*>(data), n);
 }
 
-void put_spaces_slowly(output_stream& out, std::size_t n) {
+[[gnu::noinline]] void put_spaces_slowly(output_stream& out, std::size_t n) {
   while (n > 0 && !output_failed(out)) {
     if (out.used == output_buffer_size)
       flush_output(out);

@@ -28,8 +28,11 @@ constexpr bool has_text_to_place(std::int32_t lead, std::int32_t extent) {
 // within `width` or, aligned right, ends it at `width`. The room (width less
 // margin) and the pad are worked out in signed 16-bit arithmetic, like the
 // options they come from, so that a room that wraps negative leaves the text
-// where it is; text wider than the room gets no pad.
-constexpr std::size_t shift_of(const placement& at, std::int32_t lead, std::int32_t extent) {
+// where it is; text wider than the room gets no pad. Out of line: a table
+// serves most lines (below), and the loops that place them keep their
+// registers.
+[[gnu::noinline]] constexpr std::size_t shift_of(const placement& at, std::int32_t lead,
+                                                 std::int32_t extent) {
   const auto wrap16 = [](std::int32_t v) { return static_cast<std::int16_t>(v); };
   const std::int32_t text_width = extent - lead;
   const std::int16_t room = wrap16(at.width - at.indent);
