@@ -288,6 +288,20 @@ inline std::size_t past_highest_bit(std::uint64_t m) {
   return stretch - static_cast<std::size_t>(std::countl_zero(m));
 }
 
+// Calls `f` with the index of each bit set in `m`, lowest first, each
+// counted from `offset`.
+template <class F> void for_each_bit(std::uint64_t m, F&& f, std::size_t offset = 0) {
+  for (; m != 0; m &= m - 1)
+    f(offset + lowest_bit(m));
+}
+
+// The same over a line mask, a stretch at a time: every step a scan of one
+// word, not of two.
+template <class F> void for_each_bit(line_mask m, F&& f) {
+  for_each_bit(static_cast<std::uint64_t>(m), f);
+  for_each_bit(static_cast<std::uint64_t>(m >> stretch), f, stretch);
+}
+
 inline int count_bits(std::uint64_t m) {
 #if defined(__POPCNT__)
   return __builtin_popcountll(m);

@@ -123,14 +123,13 @@ bool emit_known_text(const line_view& line, const line_measure& m, std::int32_t 
   to += blanks;
   std::size_t at = m.text_start;
   std::uint64_t tab_blanks = m.tab_blanks;
-  for (line_mask tabs = m.inner_tabs; tabs != 0; tabs &= tabs - 1) {
-    const std::size_t tab_at = lowest_bit(tabs);
+  for_each_bit(m.inner_tabs, [&](std::size_t tab_at) {
     to = copy_run(to, line.begin + at, tab_at - at);
     std::memset(to, ' ', tab_width);
     to += tab_blanks & 0xF;
     tab_blanks >>= 4;
     at = tab_at + 1;
-  }
+  });
   to = copy_run(to, line.begin + at, m.kept - at);
   // A line end is at most two bytes, and two may be read.
   std::memcpy(to, line.end, 2);
@@ -160,13 +159,12 @@ void emit_one_segment(const line_view& line, const line_measure& m, const text_m
     put_spaces(out, static_cast<std::size_t>(m.lead - lead));
     std::size_t at = m.text_start;
     std::uint64_t tab_blanks = m.tab_blanks;
-    for (line_mask tabs = m.inner_tabs; tabs != 0; tabs &= tabs - 1) {
-      const std::size_t tab_at = lowest_bit(tabs);
+    for_each_bit(m.inner_tabs, [&](std::size_t tab_at) {
       put_bytes(out, line.begin + at, tab_at - at);
       put_spaces(out, tab_blanks & 0xF);
       tab_blanks >>= 4;
       at = tab_at + 1;
-    }
+    });
     put_bytes(out, line.begin + at, m.kept - at);
   }
   put_line_end(line, out);
