@@ -81,6 +81,19 @@ line_view view_of(const input_stream& in, std::size_t text_end, std::size_t next
   return make_line_view(b + in.pos, b + text_end, b + next, b + std::min(in.plain_to, text_end));
 }
 
+// Makes `line` the view of the line at `p` whose classes it holds, whose
+// text runs up to byte `stop`, and whose line end, when it has one
+// (`ended`), is the byte there: the CR of a CR LF is no part of its text.
+void view_classified_line(const unsigned char* p, std::size_t stop, bool ended, line_view& line) {
+  const bool crlf = ended && p[stop] == line_feed && stop > 0 && p[stop - 1] == carriage_return;
+  line.begin = p;
+  line.end = p + (crlf ? stop - 1 : stop);
+  line.next = p + (ended ? stop + 1 : stop);
+  // What is plain the classes tell; the walk, where the measure needs it, looks for itself.
+  line.plain_end = p;
+  line.classified = true;
+}
+
 // The line at the input's position, when its line end, or the input's end,
 // is among the first classified_bytes buffered: found from the classes of
 // its bytes, which the view keeps. False when it lies further. The finder's
@@ -91,25 +104,13 @@ bool find_short_line(input_stream& in, line_view& line, vector_width w) {
   const std::size_t stop = std::min(classify_line_start(p, w, line.classes), buffered);
   if (stop == buffered ? !in.at_end || buffered >= classified_bytes : stop >= classified_bytes)
     return false;
-  std::size_t next = stop;
-  std::size_t end = stop;
-  if (stop < buffered) {
-    const unsigned char c = p[stop];
-    if (c == ctrl_z) {
-      end_input_at(in, stop);
-      if (stop == 0)
-        return false; // nothing before it: the input is over
-    } else {
-      next = stop + 1;
-      end = c == line_feed && stop > 0 && p[stop - 1] == carriage_return ? stop - 1 : stop;
-    }
+  const bool at_ctrl_z = stop < buffered && p[stop] == ctrl_z;
+  if (at_ctrl_z) {
+    end_input_at(in, stop);
+    if (stop == 0)
+      return false; // nothing before it: the input is over
   }
-  line.begin = p;
-  line.end = p + end;
-  line.next = p + next;
-  // What is plain the classes tell; the walk, where the measure needs it, looks for itself.
-  line.plain_end = p;
-  line.classified = true;
+  view_classified_line(p, stop, stop < buffered && !at_ctrl_z, line);
   return true;
 }
 
@@ -156,6 +157,23 @@ line_found find_line(input_stream& in, line_view& line, vector_width w) {
       return line_found::line;
     }
   }
+}
+
+short_line find_buffered_short_line(const unsigned char* p, line_view& line, vector_width w) {
+  const std::size_t stop = classify_line_start(p, w, line.classes);
+  if (stop >= classified_bytes)
+    return short_line::longer;
+  if (p[stop] == ctrl_z)
+    return short_line::none;
+  view_classified_line(p, stop, true, line);
+  return short_line::found;
+}
+
+void look_past_classified_bytes(input_stream& in, const line_view& line) {
+  const std::size_t plain =
+      lowest_bit(~join_stretches(line.classes[0].plain, line.classes[1].plain));
+  in.scanned = in.pos + classified_bytes;
+  in.plain_to = in.pos + plain;
 }
 
 void take_line(input_stream& in, const line_view& line) {

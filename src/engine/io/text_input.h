@@ -106,6 +106,26 @@ enum class line_found : std::uint8_t {
 // classes.
 line_found find_line(input_stream& in, line_view& line, vector_width w);
 
+// What find_buffered_short_line found.
+enum class short_line : std::uint8_t {
+  found,  // the line, in the view
+  longer, // no line end among the first classified_bytes bytes, whose classes the view holds
+  none,   // a Ctrl-Z first
+};
+
+// Finds the line at `p`, in a buffer where more than classified_bytes bytes
+// stand from `p` on, when its line end is among the first classified_bytes
+// of them, as find_line finds a short line: by classifying its bytes, whose
+// classes its view holds. It neither reads nor moves the input: whoever
+// calls it holds the place, and takes the lines it found with consume_input.
+short_line find_buffered_short_line(const unsigned char* p, line_view& line, vector_width w);
+
+// Tells the finder that the line at the input's position is longer, as
+// find_buffered_short_line found it there, leaving its classes in `line`:
+// the finder looks on past its first classified_bytes bytes, knowing which
+// of them are plain.
+void look_past_classified_bytes(input_stream& in, const line_view& line);
+
 // Takes the line that find_line found.
 void take_line(input_stream& in, const line_view& line);
 

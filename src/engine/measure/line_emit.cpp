@@ -92,6 +92,16 @@ unsigned char* copy_run(unsigned char* to, const unsigned char* from, std::size_
   return to + n;
 }
 
+// The longest text, and the most blanks before it, that emit_known_line
+// writes at a stroke.
+constexpr std::size_t most_known_text = 2 * stretch;
+constexpr std::size_t most_stroke_blanks = 2 * sizeof(thirty_two_bytes);
+
+// Each tab of the text may become tab_width blanks, a stroke of the last run
+// may pass its end, and a line end is at most two bytes.
+static_assert(known_line_room ==
+              most_stroke_blanks + tab_width * most_known_text + copy_stroke + 2);
+
 // Writes a stroke of most_stroke_blanks blanks at `to`.
 void put_blank_stroke(unsigned char* to) {
   constexpr thirty_two_bytes blanks = thirty_two_bytes{} + static_cast<unsigned char>(' ');
@@ -99,41 +109,18 @@ void put_blank_stroke(unsigned char* to) {
   std::memcpy(to + sizeof blanks, &blanks, sizeof blanks);
 }
 
-// The longest text, and the most blanks before it, that emit_known_text
-// writes at a stroke.
-constexpr std::size_t most_known_text = 2 * stretch;
-constexpr std::size_t most_stroke_blanks = 2 * sizeof(thirty_two_bytes);
-
-// Writes a line of one segment whose leading run is blanks alone, `m.lead`
-// columns of them, and whose text stands as written but for the inner tabs
-// its measure knows, straight into the output's buffer. False, having
-// written nothing, when it is too long for that or the buffer cannot take it.
+// Writes a line as emit_known_line does, straight into the output's buffer.
+// False, having written nothing, when emit_known_line cannot take it or the
+// buffer cannot take it now.
 bool emit_known_text(const line_view& line, const line_measure& m, std::int32_t lead,
                      std::size_t shift, output_stream& out) {
-  const std::size_t blanks = shift + static_cast<std::size_t>(m.lead - lead);
-  if (blanks > most_stroke_blanks || m.kept - m.text_start > most_known_text)
-    return false;
-  // Each tab of the text may become tab_width blanks, and a stroke of the
-  // last run may pass its end.
-  unsigned char* to =
-      output_room(out, most_stroke_blanks + tab_width * most_known_text + copy_stroke + 2);
+  unsigned char* const to = output_room(out, known_line_room);
   if (to == nullptr)
     return false;
-  put_blank_stroke(to);
-  to += blanks;
-  std::size_t at = m.text_start;
-  std::uint64_t tab_blanks = m.tab_blanks;
-  for_each_bit(m.inner_tabs, [&](std::size_t tab_at) {
-    to = copy_run(to, line.begin + at, tab_at - at);
-    std::memset(to, ' ', tab_width);
-    to += tab_blanks & 0xF;
-    tab_blanks >>= 4;
-    at = tab_at + 1;
-  });
-  to = copy_run(to, line.begin + at, m.kept - at);
-  // A line end is at most two bytes, and two may be read.
-  std::memcpy(to, line.end, 2);
-  commit_output(out, to + (line.next - line.end));
+  unsigned char* const written = emit_known_line(to, line, m, lead, shift);
+  if (written == nullptr)
+    return false;
+  commit_output(out, written);
   return true;
 }
 
@@ -143,7 +130,7 @@ void emit_one_segment(const line_view& line, const line_measure& m, const text_m
                       vector_width vectors, std::int32_t lead, std::size_t shift,
                       output_stream& out) {
   const bool text_known = m.as_it_stands || m.tabs_known;
-  if (text_known && m.kept > m.text_start && emit_known_text(line, m, lead, shift, out))
+  if (text_known && emit_known_text(line, m, lead, shift, out))
     return;
   put_spaces(out, shift);
   if (!text_known) {
@@ -194,6 +181,30 @@ void emit_one_segment(const line_view& line, const line_measure& m, const text_m
 }
 
 } // namespace
+
+unsigned char* emit_known_line(unsigned char* to, const line_view& line, const line_measure& m,
+                               std::int32_t lead, std::size_t shift) {
+  if (m.kept > m.text_start) {
+    const std::size_t blanks = shift + static_cast<std::size_t>(m.lead - lead);
+    if (blanks > most_stroke_blanks || m.kept - m.text_start > most_known_text)
+      return nullptr;
+    put_blank_stroke(to);
+    to += blanks;
+    std::size_t at = m.text_start;
+    std::uint64_t tab_blanks = m.tab_blanks;
+    for_each_bit(m.inner_tabs, [&](std::size_t tab_at) {
+      to = copy_run(to, line.begin + at, tab_at - at);
+      std::memset(to, ' ', tab_width);
+      to += tab_blanks & 0xF;
+      tab_blanks >>= 4;
+      at = tab_at + 1;
+    });
+    to = copy_run(to, line.begin + at, m.kept - at);
+  }
+  // Two bytes may be read at the line end, and written.
+  std::memcpy(to, line.end, 2);
+  return to + (line.next - line.end);
+}
 
 void emit_line(const line_view& line, const line_measure& m, const text_mode& mode,
                vector_width vectors, std::int32_t lead, std::size_t shift, output_stream& out) {

@@ -21,4 +21,18 @@ namespace midline {
 void emit_line(const line_view& line, const line_measure& m, const text_mode& mode,
                vector_width vectors, std::int32_t lead, std::size_t shift, output_stream& out);
 
+// The room emit_known_line may write into: a stroke of 64 blanks before the
+// text, tab_width for each classified byte of it, a stroke of 64 past its
+// end, and a line end.
+inline constexpr std::size_t known_line_room = 64 + tab_width * classified_bytes + 64 + 2;
+
+// Writes at `to`, as emit_line would write it, a line of one segment whose
+// measure knows its text (m.as_it_stands or m.tabs_known), and returns past
+// what it wrote: the margin, pad and leading blanks and the text in strokes
+// of fixed size, which may write past it, within known_line_room bytes from
+// `to`. Null, having written nothing, when the blanks before its text or
+// the text are too many for that.
+unsigned char* emit_known_line(unsigned char* to, const line_view& line, const line_measure& m,
+                               std::int32_t lead, std::size_t shift);
+
 } // namespace midline

@@ -277,10 +277,8 @@ bool measure_by_masks(const line_view& line, const text_mode& mode, vector_width
   return true;
 }
 
-// The fast branch: a line of blanks, printable characters, tabs and UTF-8
-// text, or of blanks, printable characters and BS, whose bytes the finder
-// classified, measured from their classes as the walk would measure it.
-// False, having done nothing, for any other line, which the walk takes.
+} // namespace
+
 bool measure_by_classes(const line_view& line, const text_mode& mode, vector_width vectors,
                         line_measure& m) {
   if (!line.classified)
@@ -294,6 +292,8 @@ bool measure_by_classes(const line_view& line, const text_mode& mode, vector_wid
                           join_stretches(low.blanks, high.blanks),
                           join_stretches(low.tabs, high.tabs), m);
 }
+
+namespace {
 
 // The walk over every segment, for the lines the fast branch leaves. Out of
 // line, so that the loop that measures most lines keeps its registers; the

@@ -39,4 +39,13 @@ struct line_measure {
 void measure_line(const line_view& line, const text_mode& mode, vector_width vectors,
                   const warning_sink& warnings, line_measure& m);
 
+// The fast branch of measure_line: a line of blanks, printable characters,
+// tabs and UTF-8 text, or of blanks, printable characters and BS, whose
+// bytes the finder classified, measured from their classes into `m` as
+// measure_line measures it. False, having done nothing, for any other line,
+// which measure_line walks. It reports nothing: a line it measures drops no
+// byte.
+bool measure_by_classes(const line_view& line, const text_mode& mode, vector_width vectors,
+                        line_measure& m);
+
 } // namespace midline

@@ -107,15 +107,16 @@ void pass_long_line(schedule& s) {
 // What the centring phase found next.
 enum class next_line : std::uint8_t { measured, too_long, none };
 
-// Finds the next print line and measures it into `m`. A last line with
-// nothing visible is taken and no print line: the input is over.
-next_line find_print_line(schedule& s, line_view& line, line_measure& m) {
-  const line_found found = find_line(s.in, line, s.vectors);
-  if (found == line_found::none) {
+// Finds the next print line, unless `line` already holds it (`found`), and
+// measures it into `m`. A last line with nothing visible is taken and no
+// print line: the input is over.
+next_line find_print_line(schedule& s, line_view& line, line_measure& m, bool found) {
+  const line_found finding = found ? line_found::line : find_line(s.in, line, s.vectors);
+  if (finding == line_found::none) {
     take_margin(s, 0);
     return next_line::none;
   }
-  if (found == line_found::too_long)
+  if (finding == line_found::too_long)
     return next_line::too_long;
   measure_line(line, s.mode, s.vectors, s.warnings, m);
   take_margin(s, m.lead);
@@ -146,14 +147,64 @@ void give_back(schedule& s, const schedule& copy) {
   s.result = copy.result;
 }
 
-// Centres up to line_count print lines, each as it comes. False when the
-// input (or the output) ended first.
+// Centres, one after another, the lines that the finder, the measure and
+// the emit each take by their fast branch, counting them in `centred` up to
+// `limit`: lines whose line end is among the first classified_bytes
+// buffered, measured from the classes of their bytes and written at a
+// stroke. The input's place and the output's end stay in registers while
+// it runs and go back to the streams when it stops, at the first line that
+// asks for more. Not while the margin is still to be taken from the text,
+// nor without vectors, where lines are found one byte at a time. True when
+// it stopped at a line it found, which `line` then holds, but did not take.
+bool centre_run(schedule& s, std::uint64_t& centred, std::uint64_t limit, line_view& line,
+                line_measure& m) {
+  input_stream& in = s.in;
+  output_stream& out = s.out;
+  if (s.margin_from_text || s.vectors == vector_width::none || in.scanned != in.pos ||
+      output_failed(out))
+    return false;
+  const unsigned char* p = in.buffer + in.pos;
+  const unsigned char* const buffered_end = in.buffer + in.end;
+  unsigned char* to = out.buffer + out.used;
+  const unsigned char* const room_end = out.buffer + output_buffer_size - known_line_room;
+  std::uint64_t count = centred;
+  short_line found = short_line::none; // of the line at `p`, once looked for
+  while (count < limit && buffered_end - p > static_cast<std::ptrdiff_t>(classified_bytes) &&
+         to <= room_end &&
+         (found = find_buffered_short_line(p, line, s.vectors)) == short_line::found &&
+         measure_by_classes(line, s.mode, s.vectors, m) && m.one_segment &&
+         (m.as_it_stands || m.tabs_known)) {
+    unsigned char* const written =
+        has_text_to_place(m.lead, m.extent)
+            ? emit_known_line(to, line, m, m.lead, shift_from(s.at, s.shifts, m.lead, m.extent))
+            : emit_known_line(to, line, m, 0, 0);
+    if (written == nullptr)
+      break;
+    to = written;
+    p = line.next;
+    found = short_line::none;
+    ++count;
+  }
+  centred = count;
+  consume_input(in, static_cast<std::size_t>(p - (in.buffer + in.pos)));
+  commit_output(out, to);
+  // A longer line is found on from where its classification ended.
+  if (found == short_line::longer)
+    look_past_classified_bytes(in, line);
+  return found == short_line::found;
+}
+
+// Centres up to line_count print lines, each as it comes, in runs where
+// they allow. False when the input (or the output) ended first.
 bool centre_each_line(schedule& s) {
   const std::uint64_t limit = line_limit_of(s.settings);
   line_view line;
   line_measure m;
   for (std::uint64_t centred = 0; centred < limit; ++centred) {
-    const next_line next = find_print_line(s, line, m);
+    const bool found = centre_run(s, centred, limit, line, m);
+    if (centred == limit)
+      return true;
+    const next_line next = find_print_line(s, line, m, found);
     if (next == next_line::none)
       return false;
     if (next == next_line::too_long) {
@@ -208,7 +259,7 @@ MIDLINE_CENTRING_LOOP bool centre_blocks(schedule& s, block_store& block) {
   line_view line;
   line_measure m;
   for (std::uint64_t centred = 0; centred < limit; ++centred) {
-    const next_line next = find_print_line(s, line, m);
+    const next_line next = find_print_line(s, line, m, false);
     if (next == next_line::none) {
       write_block(block, s.at, s.mode, s.vectors, s.out);
       return false;
