@@ -12,7 +12,6 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #if defined(__SSE2__)
 #include <immintrin.h>
@@ -423,14 +422,6 @@ inline constexpr wide_splats splats = make_wide_splats();
                       _mm256_cmpeq_epi8(chunk, splat_of(at.ctrl_z))));
 }
 
-// 1 when the two bytes at `p` are CR LF, else 0: one load and compare, the
-// first byte the low one as x86 loads them.
-inline std::size_t crlf_at(const unsigned char* p) {
-  std::uint16_t two;
-  std::memcpy(&two, p, sizeof two);
-  return two == (carriage_return | line_feed << 8) ? 1 : 0;
-}
-
 // With AVX2: made part of a caller built for AVX2 too, called by any other.
 [[gnu::target("avx2")]] inline std::size_t classify_line_start_wide(const unsigned char* p,
                                                                     stretch_classes* k) {
@@ -439,24 +430,15 @@ inline std::size_t crlf_at(const unsigned char* p) {
   const wide_splats* at = &splats;
   asm("" : "+r"(at));
   // A stretch is classified whole before its line ends are looked for: most
-  // lines end in the first, and no branch guesses in which half.
+  // lines end in the first, and no branch guesses in which half. The line
+  // ends are compared for in the vectors too, not found from the first
+  // byte that is no plain byte or tab: the next line's place then waits on
+  // no load of a byte.
   for (std::size_t i = 0; i < classified_bytes; i += stretch) {
     const stretch_classes a = classify_wide_chunk(p + i, *at);
     const stretch_classes b = classify_wide_chunk(p + i + 32, *at);
     stretch_classes& s = k[i / stretch];
     s = {a.plain | b.plain << 32, a.blanks | b.blanks << 32, a.tabs | b.tabs << 32};
-    // Most lines hold only blanks, printable characters and tabs before
-    // their end, which is then the first other byte: line ends are compared
-    // for only when another comes first.
-    const std::uint64_t others = ~(s.plain | s.tabs);
-    if (others == 0)
-      continue;
-    // The LF of a CR LF is its line end, taken without a branch when its
-    // CR is that first other byte.
-    std::size_t first = i + lowest_bit(others);
-    first += crlf_at(p + first);
-    if (ends_line_or_input(p[first]))
-      return first;
     const std::uint64_t ends = wide_line_ends(p + i, *at) | wide_line_ends(p + i + 32, *at) << 32;
     if (ends != 0)
       return i + lowest_bit(ends);
@@ -471,7 +453,7 @@ inline std::size_t crlf_at(const unsigned char* p) {
 // the first on, up to the first LF, FF or Ctrl-Z, whose index it returns;
 // classified_bytes when the first classified_bytes hold none. The classes of
 // the bytes past it are not to be relied on: some may be left as they were.
-// All classified_bytes bytes at `p` must be readable, and one past them.
+// All classified_bytes bytes at `p` must be readable.
 inline std::size_t classify_line_start(const unsigned char* p, vector_width w, stretch_classes* k) {
 #if defined(__SSE2__)
   if (w == vector_width::wide)
