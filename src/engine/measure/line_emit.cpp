@@ -81,20 +81,21 @@ void move_stroke(unsigned char* to, const unsigned char* from) {
 constexpr std::size_t copy_stroke = readable_past_line;
 static_assert(copy_stroke == 2 * sizeof(thirty_two_bytes));
 
-// Copies the n bytes at `from`, which may be read in strokes of copy_stroke
-// past them, to `to`, where as many may be written past them; returns past
-// them. A run of up to a stroke, as most are, takes one, with no loop to
-// guess at.
+// Copies the n bytes at `from`, up to two strokes of them, which may be read
+// in strokes of copy_stroke past them, to `to`, where as many may be written
+// past them; returns past them. Always two strokes, the second over the last
+// copy_stroke bytes, or the first again: no branch guesses at the length.
 unsigned char* copy_run(unsigned char* to, const unsigned char* from, std::size_t n) {
   move_stroke(to, from);
-  for (std::size_t i = copy_stroke; i < n; i += copy_stroke)
-    move_stroke(to + i, from + i);
+  const std::size_t last = n > copy_stroke ? n - copy_stroke : 0;
+  move_stroke(to + last, from + last);
   return to + n;
 }
 
 // The longest text, and the most blanks before it, that emit_known_line
 // writes at a stroke.
 constexpr std::size_t most_known_text = 2 * stretch;
+static_assert(most_known_text <= 2 * copy_stroke, "copy_run takes every run of the text");
 constexpr std::size_t most_stroke_blanks = 2 * sizeof(thirty_two_bytes);
 
 // Each tab of the text may become tab_width blanks, a stroke of the last run
