@@ -85,7 +85,10 @@ line_view view_of(const input_stream& in, std::size_t text_end, std::size_t next
 // text runs up to byte `stop`, and whose line end, when it has one
 // (`ended`), is the byte there: the CR of a CR LF is no part of its text.
 void view_classified_line(const unsigned char* p, std::size_t stop, bool ended, line_view& line) {
-  const bool crlf = ended && p[stop] == line_feed && stop > 0 && p[stop - 1] == carriage_return;
+  // Without a branch, which empty lines would make guess wrong: the byte
+  // before the line end, or the line end itself when it opens the line.
+  const unsigned char before = p[stop - (stop > 0 ? 1 : 0)];
+  const bool crlf = ended & (p[stop] == line_feed) & (before == carriage_return);
   line.begin = p;
   line.end = p + (crlf ? stop - 1 : stop);
   line.next = p + (ended ? stop + 1 : stop);
