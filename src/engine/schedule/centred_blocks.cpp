@@ -1,5 +1,6 @@
 #include "engine/schedule/centred_blocks.h"
 
+#include "engine/io/byte_strokes.h"
 #include "engine/measure/line_emit.h"
 
 #include <algorithm>
@@ -18,6 +19,8 @@ line_view view_of(const block_store& block, const held_line& held) {
 }
 
 } // namespace
+
+static_assert(copy_stroke <= readable_past_line);
 
 bool open_block_store(block_store& block) {
   block = {};
@@ -43,7 +46,12 @@ bool fits_in_block(const block_store& block, const line_view& line) {
 
 void hold_line(block_store& block, const line_view& line, const line_measure& m) {
   const auto length = static_cast<std::size_t>(line.next - line.begin);
-  std::memcpy(block.bytes + block.used, line.begin, length);
+  // Most lines take two strokes, which the slack past the held bytes and
+  // past the line allows; a longer one is copied as it is long.
+  if (length <= 2 * copy_stroke)
+    copy_run(block.bytes + block.used, line.begin, length);
+  else
+    std::memcpy(block.bytes + block.used, line.begin, length);
   block.lines[block.count++] = {block.used, static_cast<std::size_t>(line.end - line.begin), length,
                                 m};
   block.used += length;
