@@ -118,18 +118,87 @@ template <class Mask> std::int32_t leading_column(Mask tabs, std::size_t text_st
   return static_cast<std::int32_t>(tab_width * tab_count + (text_start - past_last_tab));
 }
 
-// The measured column of text without tabs after a leading run of blanks
-// that ends where it stops at byte `n`: before byte i the column is i less
-// two for each BS before it, a BS's high water the column it stepped back
-// from, and the blanks after the last kept byte give their columns back.
-template <class Mask>
-std::int32_t overstruck_column(Mask backspaces, Mask blanks, std::size_t kept, std::size_t n) {
+// In text without tabs, of a column a byte, before byte i the column is i
+// less two for each BS before it: each byte moves one column on, and each
+// BS one back. A BS's high water is the column it stepped back from.
+static_assert(plain_columns == 1);
+
+// The highest column that a BS at `backspaces` stepped back from, and at
+// least 0: one BS at a time.
+template <class Mask> std::int32_t backspace_high_water(Mask backspaces) {
   std::int32_t high_water = 0;
   std::int32_t before = 0;
   for (Mask b = backspaces; b != 0; b &= b - 1, ++before)
-    high_water =
-        std::max(high_water, static_cast<std::int32_t>(lowest_bit(b)) - 2 * before * plain_columns);
-  const segment_columns end{static_cast<std::int32_t>(n) - 2 * before * plain_columns, high_water};
+    high_water = std::max(high_water, static_cast<std::int32_t>(lowest_bit(b)) - 2 * before);
+  return high_water;
+}
+
+#if defined(__SSE2__)
+// The same for the BS among the bytes at `p` before byte `n`, all the
+// `Mask`'s width of them readable, found with AVX2 and with no branch to
+// guess at how many BS there are: the column before each byte is the sum of
+// the moves of the bytes before it, summed in the vectors, and the highest
+// of those before a BS is taken. The columns of up to 128 bytes fit a signed
+// byte; the sums on the way may wrap, as they are sums modulo 256 whose
+// results fit.
+template <class Mask>
+[[gnu::target("avx2")]] std::int32_t backspace_high_water_wide(const unsigned char* p,
+                                                               std::size_t n) {
+  static_assert(classified_bytes <= 128);
+  const __m256i one = _mm256_set1_epi8(1);
+  const __m256i lane_end = _mm256_set1_epi8(15);
+  const __m256i first_index =
+      _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+                       22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
+  const __m256i limit = _mm256_set1_epi8(static_cast<char>(n));
+  __m256i carried = _mm256_setzero_si256(); // the moves of the bytes before the vector
+  __m256i highest = _mm256_set1_epi8(-128);
+  for (std::size_t i = 0; i < sizeof(Mask) * 8; i += 32) {
+    const __m256i chunk = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+    const __m256i backspaces =
+        _mm256_cmpeq_epi8(chunk, _mm256_set1_epi8(static_cast<char>(backspace)));
+    const __m256i move = _mm256_or_si256(backspaces, one); // -1 for a BS, 1 for any other
+    // The sums up to each byte within each half, then across the halves.
+    __m256i sum = _mm256_add_epi8(move, _mm256_slli_si256(move, 1));
+    sum = _mm256_add_epi8(sum, _mm256_slli_si256(sum, 2));
+    sum = _mm256_add_epi8(sum, _mm256_slli_si256(sum, 4));
+    sum = _mm256_add_epi8(sum, _mm256_slli_si256(sum, 8));
+    const __m256i half_totals = _mm256_shuffle_epi8(sum, lane_end);
+    sum = _mm256_add_epi8(sum, _mm256_permute2x128_si256(half_totals, half_totals, 0x08));
+    sum = _mm256_add_epi8(sum, carried);
+    const __m256i column_before = _mm256_sub_epi8(sum, move);
+    const __m256i index = _mm256_add_epi8(first_index, _mm256_set1_epi8(static_cast<char>(i)));
+    const __m256i counted = _mm256_and_si256(backspaces, _mm256_cmpgt_epi8(limit, index));
+    highest = _mm256_max_epi8(highest, _mm256_blendv_epi8(highest, column_before, counted));
+    const __m256i totals = _mm256_shuffle_epi8(sum, lane_end);
+    carried = _mm256_permute2x128_si256(totals, totals, 0x11);
+  }
+  __m128i m = _mm_max_epi8(_mm256_castsi256_si128(highest), _mm256_extracti128_si256(highest, 1));
+  m = _mm_max_epi8(m, _mm_srli_si128(m, 8));
+  m = _mm_max_epi8(m, _mm_srli_si128(m, 4));
+  m = _mm_max_epi8(m, _mm_srli_si128(m, 2));
+  m = _mm_max_epi8(m, _mm_srli_si128(m, 1));
+  return std::max(0, static_cast<std::int32_t>(static_cast<signed char>(_mm_cvtsi128_si32(m))));
+}
+#endif
+
+// The measured column of text without tabs, at `p`, after a leading run of
+// blanks that ends where it stops at byte `n`, its BS at `backspaces`: the
+// column at its end, or a BS's high water beyond it, and the blanks after
+// the last kept byte give their columns back.
+template <class Mask>
+std::int32_t overstruck_column(const unsigned char* p, vector_width vectors, Mask backspaces,
+                               Mask blanks, std::size_t kept, std::size_t n) {
+#if defined(__SSE2__)
+  const std::int32_t high_water = vectors == vector_width::wide
+                                      ? backspace_high_water_wide<Mask>(p, n)
+                                      : backspace_high_water(backspaces);
+#else
+  (void)p;
+  (void)vectors;
+  const std::int32_t high_water = backspace_high_water(backspaces);
+#endif
+  const segment_columns end{static_cast<std::int32_t>(n) - 2 * count_bits(backspaces), high_water};
   return trimmed_column(end, count_bits(blanks & bits_under<Mask>(n) & ~bits_under<Mask>(kept)));
 }
 
@@ -216,8 +285,9 @@ bool find_shortfalls(const line_view& line, std::size_t n, Mask high, const text
 // Fills the measure of a line of one segment without CR from its masks,
 // its text filling `columns(a, b)` between tabs.
 template <class Mask, class Columns>
-void measure_from(std::size_t n, Mask blanks, Mask tabs, Mask backspaces, Mask kept_bits,
-                  Mask white, const Columns& columns, line_measure& m) {
+void measure_from(const unsigned char* p, vector_width vectors, std::size_t n, Mask blanks,
+                  Mask tabs, Mask backspaces, Mask kept_bits, Mask white, const Columns& columns,
+                  line_measure& m) {
   const std::size_t text_start = std::min(lowest_bit(~white & bits_under<Mask>(n)), n);
   const std::size_t kept = past_highest_bit(kept_bits);
   const std::int32_t leading = leading_column(tabs, text_start);
@@ -225,7 +295,7 @@ void measure_from(std::size_t n, Mask blanks, Mask tabs, Mask backspaces, Mask k
   m.lead = leading;
   tab_record record;
   if (backspaces != 0)
-    m.extent = std::max(0, overstruck_column(backspaces, blanks, kept, n));
+    m.extent = std::max(0, overstruck_column(p, vectors, backspaces, blanks, kept, n));
   else if constexpr (Columns::by_count)
     m.extent = kept != 0 ? column_over(inner_tabs, text_start, kept, leading, columns, &record) : 0;
   else if (kept == 0)
@@ -254,7 +324,8 @@ bool measure_by_masks(const line_view& line, const text_mode& mode, vector_width
   const Mask white = blanks | tabs;
   if ((~(plain | tabs) & in_line) == 0) {
     // Blanks, printable characters and tabs alone: most lines.
-    measure_from(n, blanks, tabs, Mask{0}, ~white & in_line, white, byte_columns{}, m);
+    measure_from(line.begin, vectors, n, blanks, tabs, Mask{0}, ~white & in_line, white,
+                 byte_columns{}, m);
     return true;
   }
   const auto uncommon = uncommon_classes_of(line.begin, vectors, static_cast<Mask*>(nullptr));
@@ -267,13 +338,15 @@ bool measure_by_masks(const line_view& line, const text_mode& mode, vector_width
   if (kept_bits == 0 && backspaces != 0)
     return false;
   if (high == 0) {
-    measure_from(n, blanks, tabs, backspaces, kept_bits, white, byte_columns{}, m);
+    measure_from(line.begin, vectors, n, blanks, tabs, backspaces, kept_bits, white, byte_columns{},
+                 m);
     return true;
   }
   shortfalls<Mask> f;
   if (!find_shortfalls(line, n, high, mode, vectors, f))
     return false;
-  measure_from(n, blanks, tabs, backspaces, kept_bits, white, utf8_columns<Mask>{f}, m);
+  measure_from(line.begin, vectors, n, blanks, tabs, backspaces, kept_bits, white,
+               utf8_columns<Mask>{f}, m);
   return true;
 }
 
