@@ -170,10 +170,17 @@ bool centre_run(schedule& s, std::uint64_t& centred, std::uint64_t limit, line_v
   std::uint64_t count = centred;
   short_line found = short_line::none; // of the line at `p`, once looked for
   while (count < limit && buffered_end - p > static_cast<std::ptrdiff_t>(classified_bytes) &&
-         to <= room_end &&
-         (found = find_buffered_short_line(p, line, s.vectors)) == short_line::found &&
-         measure_by_classes(line, s.mode, s.vectors, m) && m.one_segment &&
-         (m.as_it_stands || m.tabs_known)) {
+         to <= room_end) {
+    found = find_buffered_short_line(p, line, s.vectors);
+    if (found != short_line::found)
+      break;
+    if (!measure_by_classes(line, s.mode, s.vectors, m)) {
+      // Its classes tell too little: measure_line is to walk it at once.
+      line.classified = false;
+      break;
+    }
+    if (!m.one_segment || !(m.as_it_stands || m.tabs_known))
+      break;
     unsigned char* const written =
         has_text_to_place(m.lead, m.extent)
             ? emit_known_line(to, line, m, m.lead, shift_from(s.at, s.shifts, m.lead, m.extent))
