@@ -127,12 +127,22 @@ next_line find_print_line(schedule& s, line_view& line, line_measure& m, bool fo
   return next_line::measured;
 }
 
+// Where a line measured as `m` goes: the blank columns of its lead passed
+// over and the spaces written before it, or, with nothing to place, none.
+struct line_place {
+  std::int32_t lead = 0;
+  std::size_t shift = 0;
+};
+
+line_place place_of(const schedule& s, const line_measure& m) {
+  if (!has_text_to_place(m.lead, m.extent))
+    return {};
+  return {m.lead, shift_from(s.at, s.shifts, m.lead, m.extent)};
+}
+
 void write_line(schedule& s, const line_view& line, const line_measure& m) {
-  if (has_text_to_place(m.lead, m.extent))
-    emit_line(line, m, s.mode, s.vectors, m.lead, shift_from(s.at, s.shifts, m.lead, m.extent),
-              s.out);
-  else
-    emit_line(line, m, s.mode, s.vectors, 0, 0, s.out);
+  const line_place at = place_of(s, m);
+  emit_line(line, m, s.mode, s.vectors, at.lead, at.shift, s.out);
 }
 
 std::uint64_t line_limit_of(const option_settings& settings) {
@@ -181,10 +191,8 @@ bool centre_run(schedule& s, std::uint64_t& centred, std::uint64_t limit, line_v
     }
     if (!m.one_segment || !(m.as_it_stands || m.tabs_known))
       break;
-    unsigned char* const written =
-        has_text_to_place(m.lead, m.extent)
-            ? emit_known_line(to, line, m, m.lead, shift_from(s.at, s.shifts, m.lead, m.extent))
-            : emit_known_line(to, line, m, 0, 0);
+    const line_place at = place_of(s, m);
+    unsigned char* const written = emit_known_line(to, line, m, at.lead, at.shift);
     if (written == nullptr)
       break;
     to = written;
