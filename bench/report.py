@@ -57,8 +57,8 @@ def read_memory(path):
 def print_cpu_table(least_cpu):
     print("CPU time (user + sys, least of the rounds), seconds, and its ratios")
     header = (
-        f"{'kind':<10} |{'centre':>8}{'-n0':>8}{'dd':>8}{'map':>8} |"
-        f"{'centre/dd':>10}{'-n0/dd':>8}{'centre/map':>11}{'-n0/map':>9}"
+        f"{'kind':<10} |{'centre':>8}{'-n0':>8}{'dd':>8}{'map':>8}{'shift':>8} |"
+        f"{'centre/dd':>10}{'-n0/dd':>8}{'centre/map':>11}{'-n0/map':>9}{'shift/dd':>9}"
     )
     print(header)
     print("-" * len(header))
@@ -66,9 +66,9 @@ def print_cpu_table(least_cpu):
         floor = max(t["floor"], 0.001)
         mapped = max(t["map"], 0.001)
         print(
-            f"{kind:<10} |{t['centre']:>8.3f}{t['copy']:>8.3f}{t['floor']:>8.3f}{t['map']:>8.3f} |"
-            f"{t['centre'] / floor:>10.2f}{t['copy'] / floor:>8.2f}"
-            f"{t['centre'] / mapped:>11.2f}{t['copy'] / mapped:>9.2f}"
+            f"{kind:<10} |{t['centre']:>8.3f}{t['copy']:>8.3f}{t['floor']:>8.3f}{t['map']:>8.3f}"
+            f"{t['shift']:>8.3f} |{t['centre'] / floor:>10.2f}{t['copy'] / floor:>8.2f}"
+            f"{t['centre'] / mapped:>11.2f}{t['copy'] / mapped:>9.2f}{t['shift'] / floor:>9.2f}"
         )
 
 
@@ -98,6 +98,13 @@ def print_verdicts(medians, least_cpu):
         print(verdict_line(f"centre {kind}", *ratios(kind, "centre"), most))
     for kind in medians:
         print(verdict_line(f"-n0 {kind}", *ratios(kind, "copy"), COPY_TARGET))
+    print("The least work of moving every line, shift copy, against dd (CPU time): a")
+    print("centre target under it asks centring to cost less than finding each line's")
+    print("end and writing the line after its blanks, with nothing measured")
+    for kind, most in CENTRE_TARGETS.items():
+        shift = least_cpu[kind]["shift"] / max(least_cpu[kind]["floor"], 0.001)
+        under = "  the target is under it" if most < shift else ""
+        print(f"  {'shift ' + kind:<22}{shift:>14.2f}   target <= {most:<5g}{under}".rstrip())
 
 
 def print_baseline(least_cpu, cpus):
@@ -157,7 +164,9 @@ def main():
     dd_rss = max(v[4] for v in per_kind.values())
     print(f"dd's own peak RSS, for scale: {dd_rss} KB. -n0 copies without centring;")
     print("dd bs=128K is the floor; map is map_copy, the floor of a filter that maps its")
-    print("input; cat may copy inside the kernel and is shown for reference.")
+    print("input; shift is shift_copy, which maps its input too and writes every line")
+    print("after the blanks that centre its bytes, measuring nothing else;")
+    print("cat may copy inside the kernel and is shown for reference.")
     print("tty: midline FILE >SINK with a terminal on standard input (through script,")
     print("whose own time, that of script -c true, is taken off), as typed at a shell.")
     print(TARGETS)

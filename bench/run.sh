@@ -72,6 +72,10 @@ trap 'rm -rf "$tmp"' EXIT
 sink=$tmp/sink
 map_copy=$tmp/map_copy
 c++ -O2 -o "$map_copy" "$bench_dir/map_copy.cpp"
+# Built for this machine's vectors, as midline picks them when it starts.
+shift_copy=$tmp/shift_copy
+c++ -O2 -march=native -o "$shift_copy" "$bench_dir/shift_copy.cpp" 2>/dev/null ||
+  c++ -O2 -o "$shift_copy" "$bench_dir/shift_copy.cpp"
 
 echo "generating ${#kinds[@]} x $kind_mb MB in $tmp..." >&2
 python3 "$bench_dir/gen_corpus.py" "$tmp" "$kind_mb"
@@ -98,9 +102,11 @@ run_script() { script -qec true /dev/null </dev/null >/dev/null; }
 run_floor() { dd bs=128K status=none; }
 # The floor of a filter that maps its input file: no read copy.
 run_map() { "$map_copy"; }
+# The floor of a filter that writes every line anew, each after its blanks.
+run_shift() { "$shift_copy"; }
 run_cat() { cat; }
 run_awk() { "$awk_bin" "$awk_prog"; }
-commands=(centre copy tty script floor map cat awk)
+commands=(centre copy tty script floor map shift cat awk)
 # The baseline centres in the same rounds, so that both meet the same load;
 # its output is not checked, since a change may mean to change it.
 run_before() { "$baseline" "${opts[@]}" 2>/dev/null; }
