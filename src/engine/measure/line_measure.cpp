@@ -239,6 +239,50 @@ uncommon_line_classes uncommon_classes_of(const unsigned char* p, vector_width w
   return {join_stretches(low.backspaces, high.backspaces), join_stretches(low.high, high.high)};
 }
 
+// The characters of `n` bytes at `p` that begin at the bits of `others`, a
+// word whose bit 0 stands for byte `base`: their columns as bits of `wide`
+// and `zero`, the continuation bytes of those decoded into `covered`. Those
+// of the shortcut rows take their columns from their last bytes, and are
+// returned, to have their continuation bytes covered by the caller with
+// the others'. False when one decoded is ill-formed or a control. Scanned a
+// word at a time, so that a step costs no shift of a wider mask.
+template <class Mask>
+bool other_columns(const unsigned char* p, std::size_t n, std::uint64_t others, std::size_t base,
+                   const text_mode& mode, Mask& covered, std::uint64_t& rows, std::uint64_t& wide,
+                   std::uint64_t& zero) {
+  for (; others != 0; others &= others - 1) {
+    const std::size_t bit = lowest_bit(others);
+    const std::size_t at = base + bit;
+    const std::size_t row = shortcut_row(p[at], p[at + 1]);
+    std::int32_t columns = 0;
+    if (row < shortcut_rows) {
+      rows |= std::uint64_t{1} << bit;
+      columns = row_columns.columns[row][p[at + 2] & 0x3F];
+    } else {
+      char32_t code = 0;
+      const int length = decode_utf8(p[at], p + at + 1, n - at - 1, code);
+      if (length <= 0 || is_control_code(code))
+        return false;
+      covered |=
+          bits_under<Mask>(at + static_cast<std::size_t>(length)) & ~bits_under<Mask>(at + 1);
+      columns = character_columns(width_of(code), mode.ambiguous_wide);
+    }
+    wide |= std::uint64_t{columns == 2} << bit;
+    zero |= std::uint64_t{columns == 0} << bit;
+  }
+  return true;
+}
+
+// A word of bits as a mask of `Mask`'s width, and back.
+template <class Mask> Mask mask_of(std::uint64_t low, std::uint64_t high) {
+  if constexpr (sizeof(Mask) == sizeof(std::uint64_t)) {
+    (void)high;
+    return low;
+  } else {
+    return join_stretches(low, high);
+  }
+}
+
 // Finds the shortfalls of the UTF-8 characters among the `high` bytes of
 // `line`, of `n` bytes: those of the shortcut ranges by their first bytes,
 // those of the shortcut rows by their last, the others decoded. False when one is ill-formed or a
@@ -257,28 +301,20 @@ bool find_shortfalls(const line_view& line, std::size_t n, Mask high, const text
   if (others != 0 && mode.clusters)
     return false;
   Mask covered = latin << 1 | ideographs << 1 | ideographs << 2;
-  f.continuations = continuations;
-  f.wide = ideographs;
-  for (Mask rest = others; rest != 0; rest &= rest - 1) {
-    const std::size_t at = lowest_bit(rest);
-    const std::size_t row = shortcut_row(p[at], p[at + 1]);
-    if (row < shortcut_rows) {
-      // Its two continuation bytes are checked with the others, below.
-      covered |= bits_under<Mask>(at + 3) & ~bits_under<Mask>(at + 1);
-      const std::int32_t columns = row_columns.columns[row][p[at + 2] & 0x3F];
-      f.wide |= columns == 2 ? Mask{1} << at : Mask{0};
-      f.zero |= columns == 0 ? Mask{1} << at : Mask{0};
-      continue;
-    }
-    char32_t code = 0;
-    const int length = decode_utf8(p[at], p + at + 1, n - at - 1, code);
-    if (length <= 0 || is_control_code(code))
+  std::uint64_t rows[2] = {}, wide[2] = {}, zero[2] = {};
+  if (!other_columns(p, n, static_cast<std::uint64_t>(others), 0, mode, covered, rows[0], wide[0],
+                     zero[0]))
+    return false;
+  if constexpr (sizeof(Mask) > sizeof(std::uint64_t))
+    if (!other_columns(p, n, static_cast<std::uint64_t>(others >> stretch), stretch, mode, covered,
+                       rows[1], wide[1], zero[1]))
       return false;
-    covered |= bits_under<Mask>(at + static_cast<std::size_t>(length)) & ~bits_under<Mask>(at + 1);
-    const std::int32_t columns = character_columns(width_of(code), mode.ambiguous_wide);
-    f.wide |= columns == 2 ? Mask{1} << at : Mask{0};
-    f.zero |= columns == 0 ? Mask{1} << at : Mask{0};
-  }
+  const Mask row_leads = mask_of<Mask>(rows[0], rows[1]);
+  // A row character's two continuation bytes are checked with the others.
+  covered |= row_leads << 1 | row_leads << 2;
+  f.continuations = continuations;
+  f.wide = ideographs | mask_of<Mask>(wide[0], wide[1]);
+  f.zero = mask_of<Mask>(zero[0], zero[1]);
   return covered == continuations;
 }
 
