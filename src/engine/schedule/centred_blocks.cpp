@@ -25,7 +25,7 @@ static_assert(copy_stroke <= readable_past_line);
 bool open_block_store(block_store& block) {
   block = {};
   block.bytes = static_cast<unsigned char*>(std::malloc(block_byte_limit + readable_past_line));
-  block.lines = static_cast<held_line*>(std::malloc(block_line_limit * sizeof(held_line)));
+  block.lines = static_cast<held_line*>(std::malloc((block_line_limit + 1) * sizeof(held_line)));
   if (block.bytes != nullptr && block.lines != nullptr)
     return true;
   close_block_store(block);
@@ -44,7 +44,7 @@ bool fits_in_block(const block_store& block, const line_view& line) {
          static_cast<std::size_t>(line.next - line.begin) <= block_byte_limit - block.used;
 }
 
-void hold_line(block_store& block, const line_view& line, const line_measure& m) {
+void hold_line(block_store& block, const line_view& line) {
   const auto length = static_cast<std::size_t>(line.next - line.begin);
   // Most lines take two strokes, which the slack past the held bytes and
   // past the line allows; a longer one is copied as it is long.
@@ -52,9 +52,12 @@ void hold_line(block_store& block, const line_view& line, const line_measure& m)
     copy_run(block.bytes + block.used, line.begin, length);
   else
     std::memcpy(block.bytes + block.used, line.begin, length);
-  block.lines[block.count++] = {block.used, static_cast<std::size_t>(line.end - line.begin), length,
-                                m};
+  held_line& held = block.lines[block.count++];
+  held.offset = block.used;
+  held.text_length = static_cast<std::size_t>(line.end - line.begin);
+  held.length = length;
   block.used += length;
+  const line_measure& m = held.measure;
   if (!is_block_member(m))
     return;
   block.lead = block.has_members ? std::min(block.lead, m.lead) : m.lead;
@@ -74,6 +77,13 @@ void write_block(block_store& block, const placement& at, const text_mode& mode,
   block.used = 0;
   block.count = 0;
   block.has_members = false;
+}
+
+void write_block_before_next(block_store& block, const placement& at, const text_mode& mode,
+                             vector_width vectors, output_stream& out) {
+  const line_measure next = next_measure(block);
+  write_block(block, at, mode, vectors, out);
+  next_measure(block) = next;
 }
 
 } // namespace midline

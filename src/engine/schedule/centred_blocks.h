@@ -32,7 +32,7 @@ struct held_line {
 struct block_store {
   unsigned char* bytes =
       nullptr;                // block_byte_limit bytes, and readable_past_line to read past them
-  held_line* lines = nullptr; // block_line_limit records
+  held_line* lines = nullptr; // block_line_limit records, and one for the line to come
   std::size_t used = 0;       // bytes held
   std::size_t count = 0;      // lines held
   std::int32_t lead = 0;      // smallest lead of the members held
@@ -55,8 +55,20 @@ void close_block_store(block_store& block);
 // Whether `line` may join the held lines within the limits.
 bool fits_in_block(const block_store& block, const line_view& line);
 
-// Holds a copy of `line`, measured as `m`, which fits, after the lines held.
-void hold_line(block_store& block, const line_view& line, const line_measure& m);
+// Where the next line's measure is to be made, so that holding the line
+// does not copy it.
+inline line_measure& next_measure(block_store& block) {
+  return block.lines[block.count].measure;
+}
+
+// Holds a copy of `line`, which fits, after the lines held, with the
+// measure made in next_measure.
+void hold_line(block_store& block, const line_view& line);
+
+// Writes the held lines as write_block does, and keeps the measure made in
+// next_measure for the next line.
+void write_block_before_next(block_store& block, const placement& at, const text_mode& mode,
+                             vector_width vectors, output_stream& out);
 
 // Writes the held lines, read in `mode`, and empties the block: members behind the
 // shift that places the block's text (from the smallest lead to the largest

@@ -248,7 +248,8 @@ MIDLINE_CENTRING_LOOP bool centre_lines(schedule& s) {
 // its limits first has the block written, with a warning the first time in
 // the input; between blank lines, a line with nothing to place ends the
 // block anyway, so it was not too long.
-void hold_in_block(schedule& s, block_store& block, const line_view& line, const line_measure& m) {
+void hold_in_block(schedule& s, block_store& block, const line_view& line) {
+  const line_measure& m = next_measure(block);
   if (!fits_in_block(block, line)) {
     const bool ends_block = s.settings.block_mode == option_settings::blocks::between_blank_lines &&
                             !is_block_member(m);
@@ -256,9 +257,9 @@ void hold_in_block(schedule& s, block_store& block, const line_view& line, const
       report_block_too_long(s.warnings);
       block.warned = true;
     }
-    write_block(block, s.at, s.mode, s.vectors, s.out);
+    write_block_before_next(block, s.at, s.mode, s.vectors, s.out);
   }
-  hold_line(block, line, m);
+  hold_line(block, line);
 }
 
 // Centres up to line_count print lines in blocks, each written when it ends:
@@ -267,14 +268,13 @@ void hold_in_block(schedule& s, block_store& block, const line_view& line, const
 // a form feed, before a line too long to hold, when the next line would take
 // it past its limits, and at the end of the range or the input. False when
 // the input (or the output) ended first.
-MIDLINE_CENTRING_LOOP bool centre_blocks(schedule& s, block_store& block) {
+bool centre_blocks(schedule& s, block_store& block) {
   const std::uint64_t limit = line_limit_of(s.settings);
   const bool between_blank_lines =
       s.settings.block_mode == option_settings::blocks::between_blank_lines;
   line_view line;
-  line_measure m;
   for (std::uint64_t centred = 0; centred < limit; ++centred) {
-    const next_line next = find_print_line(s, line, m, false);
+    const next_line next = find_print_line(s, line, next_measure(block), false);
     if (next == next_line::none) {
       write_block(block, s.at, s.mode, s.vectors, s.out);
       return false;
@@ -283,9 +283,10 @@ MIDLINE_CENTRING_LOOP bool centre_blocks(schedule& s, block_store& block) {
       write_block(block, s.at, s.mode, s.vectors, s.out);
       pass_long_line(s);
     } else {
-      hold_in_block(s, block, line, m);
+      const bool member = is_block_member(next_measure(block));
+      hold_in_block(s, block, line);
       take_line(s.in, line);
-      if ((between_blank_lines && !is_block_member(m)) || ends_page(line))
+      if ((between_blank_lines && !member) || ends_page(line))
         write_block(block, s.at, s.mode, s.vectors, s.out);
     }
     if (output_failed(s.out))
@@ -293,6 +294,17 @@ MIDLINE_CENTRING_LOOP bool centre_blocks(schedule& s, block_store& block) {
   }
   write_block(block, s.at, s.mode, s.vectors, s.out);
   return true;
+}
+
+// Centres in blocks as centre_blocks does, on copies of the schedule and of
+// the block's record that nothing else can reach, as centre_lines does.
+MIDLINE_CENTRING_LOOP bool centre_in_blocks(schedule& s, block_store& block) {
+  schedule copy = s;
+  block_store held = block;
+  const bool more = centre_blocks(copy, held);
+  give_back(s, copy);
+  block = held;
+  return more;
 }
 
 // Centres the range line by line, or in blocks when the settings ask for
@@ -303,7 +315,7 @@ bool centre_range(schedule& s) {
   block_store block;
   if (!open_block_store(block))
     return centre_lines(s);
-  const bool more = centre_blocks(s, block);
+  const bool more = centre_in_blocks(s, block);
   close_block_store(block);
   return more;
 }
