@@ -18,6 +18,10 @@ line_view view_of(const block_store& block, const held_line& held) {
   return make_line_view(begin, begin + held.text_length, begin + held.length, begin);
 }
 
+// What a block holds before its first member: the lead and the extent
+// that any member's replace.
+constexpr block_store empty_block{};
+
 } // namespace
 
 static_assert(copy_stroke <= readable_past_line);
@@ -60,8 +64,8 @@ void hold_line(block_store& block, const line_view& line) {
   const line_measure& m = held.measure;
   if (!is_block_member(m))
     return;
-  block.lead = block.has_members ? std::min(block.lead, m.lead) : m.lead;
-  block.extent = block.has_members ? std::max(block.extent, m.extent) : m.extent;
+  block.lead = std::min(block.lead, m.lead);
+  block.extent = std::max(block.extent, m.extent);
   block.has_members = true;
 }
 
@@ -76,6 +80,8 @@ void write_block(block_store& block, const placement& at, const text_mode& mode,
   }
   block.used = 0;
   block.count = 0;
+  block.lead = empty_block.lead;
+  block.extent = empty_block.extent;
   block.has_members = false;
 }
 

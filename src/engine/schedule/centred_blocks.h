@@ -31,14 +31,14 @@ struct held_line {
 // The block being gathered, in storage of fixed size.
 struct block_store {
   unsigned char* bytes =
-      nullptr;                // block_byte_limit bytes, and readable_past_line to read past them
-  held_line* lines = nullptr; // block_line_limit records, and one for the line to come
-  std::size_t used = 0;       // bytes held
-  std::size_t count = 0;      // lines held
-  std::int32_t lead = 0;      // smallest lead of the members held
-  std::int32_t extent = 0;    // largest extent of the members held
-  bool has_members = false;   // a line with text to place is held
-  bool warned = false;        // the block grew too long once in this input
+      nullptr;                   // block_byte_limit bytes, and readable_past_line to read past them
+  held_line* lines = nullptr;    // block_line_limit records, and one for the line to come
+  std::size_t used = 0;          // bytes held
+  std::size_t count = 0;         // lines held
+  std::int32_t lead = INT32_MAX; // smallest lead of the members held
+  std::int32_t extent = 0;       // largest extent of the members held, 0 or more
+  bool has_members = false;      // a line with text to place is held
+  bool warned = false;           // the block grew too long once in this input
 };
 
 // Whether a measured line has text to place, which makes it a member of its block.
