@@ -3,14 +3,14 @@
 // centre its bytes in 65 columns (none before an empty line or one of more
 // than 64 bytes). It measures nothing else: no columns, tabs, controls or
 // trailing blanks. Built and timed by run.sh; not part of midline.
+#include "standard_streams.h"
+
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #if defined(__AVX2__)
 #include <immintrin.h>
 #endif
@@ -27,21 +27,8 @@ struct output {
   bool failed = false;
 };
 
-bool write_all(const char* p, std::size_t n) {
-  while (n > 0) {
-    const ssize_t done = write(STDOUT_FILENO, p, n);
-    if (done < 0 && errno == EINTR)
-      continue;
-    if (done <= 0)
-      return false;
-    p += done;
-    n -= static_cast<std::size_t>(done);
-  }
-  return true;
-}
-
 void flush(output& out) {
-  out.failed = out.failed || !write_all(out.bytes, out.used);
+  out.failed = out.failed || !floor_program::write_all(out.bytes, out.used);
   out.used = 0;
 }
 
@@ -65,7 +52,7 @@ void put_line(output& out, const char* p, std::size_t length, std::size_t text, 
   } else {
     out.used += lead;
     flush(out);
-    out.failed = out.failed || !write_all(p, length);
+    out.failed = out.failed || !floor_program::write_all(p, length);
     return;
   }
   out.used += lead + length;
@@ -92,12 +79,9 @@ std::uint64_t line_feeds(const char* p) {
 } // namespace
 
 int main() {
-  struct stat st {};
-  if (fstat(STDIN_FILENO, &st) != 0 || !S_ISREG(st.st_mode)) {
-    std::fputs("shift_copy: standard input must be a regular file\n", stderr);
+  std::size_t size = 0;
+  if (!floor_program::input_file_size("shift_copy", size))
     return 2;
-  }
-  const auto size = static_cast<std::size_t>(st.st_size);
   if (size == 0)
     return 0;
   void* const map = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, STDIN_FILENO, 0);
