@@ -65,15 +65,15 @@ inline line_measure& next_measure(block_store& block) {
 // measure made in next_measure.
 void hold_line(block_store& block, const line_view& line);
 
-// Writes the held lines as write_block does, and keeps the measure made in
-// next_measure for the next line.
-void write_block_before_next(block_store& block, const placement& at, const text_mode& mode,
-                             vector_width vectors, output_stream& out);
-
 // Writes the held lines, read in `mode`, and empties the block: members behind the
 // shift that places the block's text (from the smallest lead to the largest
 // extent) with the block's lead passed over, the other lines as they stand.
 void write_block(block_store& block, const placement& at, const text_mode& mode,
                  vector_width vectors, output_stream& out);
+
+// Writes the held lines as write_block does, and keeps the measure made in
+// next_measure for the next line.
+void write_block_before_next(block_store& block, const placement& at, const text_mode& mode,
+                             vector_width vectors, output_stream& out);
 
 } // namespace midline
