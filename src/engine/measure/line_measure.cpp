@@ -242,10 +242,10 @@ uncommon_line_classes uncommon_classes_of(const unsigned char* p, vector_width w
 // The characters of `n` bytes at `p` that begin at the bits of `others`, a
 // word whose bit 0 stands for byte `base`: their columns as bits of `wide`
 // and `zero`, the continuation bytes of those decoded into `covered`. Those
-// of the shortcut rows take their columns from their last bytes, and are
-// returned, to have their continuation bytes covered by the caller with
-// the others'. False when one decoded is ill-formed or a control. Scanned a
-// word at a time, so that a step costs no shift of a wider mask.
+// of the shortcut rows take their columns from their last bytes and are
+// marked in `rows`, for the caller to cover their continuation bytes all at
+// once. False when one decoded is ill-formed or a control. Scanned a word at
+// a time, so that a step costs no shift of a wider mask.
 template <class Mask>
 bool other_columns(const unsigned char* p, std::size_t n, std::uint64_t others, std::size_t base,
                    const text_mode& mode, Mask& covered, std::uint64_t& rows, std::uint64_t& wide,
@@ -273,7 +273,7 @@ bool other_columns(const unsigned char* p, std::size_t n, std::uint64_t others, 
   return true;
 }
 
-// A word of bits as a mask of `Mask`'s width, and back.
+// The mask of `Mask`'s width whose bits are `low`, then `high` where it has room.
 template <class Mask> Mask mask_of(std::uint64_t low, std::uint64_t high) {
   if constexpr (sizeof(Mask) == sizeof(std::uint64_t)) {
     (void)high;
